@@ -1,0 +1,20 @@
+# Z80 fixture programs: each tests/z80player/fixtures/<name>.asm is assembled
+# with pasmo into <build>/z80fixtures/<name>.bin before the tests build.
+find_program(AYT_PASMO pasmo REQUIRED)
+file(GLOB ayt_z80_fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/z80player/fixtures/*.asm)
+set(ayt_fixture_dir ${CMAKE_BINARY_DIR}/z80fixtures)
+set(ayt_fixture_bins)
+foreach(asm ${ayt_z80_fixtures})
+  get_filename_component(name ${asm} NAME_WE)
+  set(bin ${ayt_fixture_dir}/${name}.bin)
+  add_custom_command(OUTPUT ${bin}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ayt_fixture_dir}
+    COMMAND ${AYT_PASMO} --bin ${asm} ${bin}
+    DEPENDS ${asm} VERBATIM)
+  list(APPEND ayt_fixture_bins ${bin})
+endforeach()
+add_custom_target(z80_fixtures DEPENDS ${ayt_fixture_bins})
+if(TARGET test_z80player)
+  add_dependencies(test_z80player z80_fixtures)
+  target_compile_definitions(test_z80player PRIVATE AYT_FIXTURE_DIR="${ayt_fixture_dir}")
+endif()
