@@ -1,0 +1,17 @@
+// The chipvoice command line:
+//   chipvoice frames <chip> <rate> <clock> <output> <file1> [<file2>]
+//   chipvoice <word> <chip> <rate> <file.ay> <song> <frames> <output>
+// The chip is the AY when its text is exactly "AY", else the YM. Every
+// argument, input file and setting is checked before the output file is
+// created; a failure is a TVoiceError (exit 217 through RunGuarded).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace chipvoice {
+
+// args[0] is the first argument after the program name. Returns the exit
+// code (0) or throws.
+int RunChipVoice(const std::vector<std::string>& args);
+
+}  // namespace chipvoice

@@ -1,0 +1,111 @@
+#include "z80player/voice_setup.h"
+
+#include <cmath>
+
+#include "render/chip/fir_window.h"
+
+#include "z80player/voice_error.h"
+
+namespace chipvoice {
+namespace {
+
+constexpr int32_t kBeeperWeight = 146;
+constexpr uint8_t kPanFull = 255;
+constexpr uint8_t kPanMiddle = 170;
+constexpr uint8_t kPanSide = 13;
+constexpr int32_t kTickCycles = 8;
+
+int32_t RoundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+int32_t SampleStepFor(int32_t rate, int32_t freq) { return RoundEven(8192.0 / rate * freq); }
+
+// The filter SetupFilter would install for the rate and clock.
+ay::TFilter FilterFor(bool enabled, int32_t rate, int32_t freq) {
+  ay::TFilter filter;
+  ay::SetupFilter(enabled, rate, freq, filter);
+  return filter;
+}
+
+}  // namespace
+
+void CheckSettings(int32_t rate, int32_t clock) {
+  if (rate < kMinSampleRate || rate > kMaxSampleRate)
+    Fail("sample rate " + std::to_string(rate) + " is outside 8000..299999");
+  if (clock < kMinClock || clock > kMaxClock)
+    Fail("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
+  if (SampleStepFor(rate, clock) < 1) Fail("the sample rate is too high for the chip clock");
+  ay::TFilter filter = FilterFor(true, rate, clock);
+  if (filter.FilterMode >= 0 && filter.FIRKernel.empty())
+    Fail("the sample rate and chip clock give a filter of no taps");
+}
+
+void SetAYFrequency(TVoiceSynth& v, int32_t freq) {
+  v.AYClock = freq;
+  v.Resampler.SampleStep = SampleStepFor(v.SampleRate, freq);
+  const double ticks = static_cast<double>(freq) / v.Z80Clock * 0.125 * 4294967296.0;
+  v.TicksPerTState = static_cast<uint64_t>(std::nearbyint(ticks));
+  v.Resampler.NextSampleTime = v.Resampler.SampleStep;
+  v.TicksPerFrame = RoundEven(freq / ((v.InterruptFrequency / 1000.0) * kTickCycles));
+  v.Filter = FilterFor(v.FilterEnabled, v.SampleRate, freq);
+  ay::ResetFirWindow(v.Filter, v.Resampler.FIR);
+}
+
+void CalculateLevelTables(TVoiceSynth& v) {
+  ay::TLevelSettings settings;
+  settings.Chip = v.ChipType;
+  settings.Stereo = true;
+  settings.Factor = static_cast<double>(v.Preamp) / v.PreampScale * 2.0;
+  settings.Headroom = v.BeeperHeadroom;
+  ay::CalculateLevelTables(v.Pans, settings, v.Levels);
+  const double divisor = ay::LevelDivisor(v.Pans, settings);
+  const double full = ay::FullScale(settings);
+  v.BeeperOnLevel =
+      -static_cast<int32_t>(full * (v.BeeperAmplitude / divisor) * settings.Factor + 0.5);
+}
+
+void ResetAYChip(TVoiceSynth& v, int32_t index, bool clearRegisters) {
+  TVoiceChip& chip = v.Chips[index];
+  if (clearRegisters) {
+    ay::ResetAYChip(chip.Chip);
+    chip.SelectedRegister = 0;
+  }
+  // The generators, whether or not the registers were cleared.
+  ay::TSoundChip& c = chip.Chip;
+  c.EnvelopeRunning = false;
+  c.EnvelopePosition = 0;
+  c.EnvelopeCounter = 0;
+  c.NoiseCounter = 0;
+  for (int ch = 0; ch < ay::kChannelCount; ++ch) {
+    c.ToneCounter[ch] = 0;
+    c.ToneOutput[ch] = 0;
+  }
+  c.NoiseGenerator = ay::kNoiseReset;
+  v.Resampler.FrameTicks = 0;
+  v.Resampler.TicksDone = 0;
+  ay::ResetResampler(v.Resampler);
+}
+
+void InitRenderer(TVoiceSynth& v, const std::string& chip, int32_t rate, int32_t clock) {
+  v.SampleRate = rate;
+  v.Z80Clock = kZ80Clock;
+  v.InterruptFrequency = 50000;
+  v.ChipType = chip == "AY" ? ay::AY_Chip : ay::YM_Chip;
+  v.Preamp = 127;
+  v.BeeperAmplitude = kBeeperWeight;
+  v.BeeperHeadroom = kBeeperWeight;
+  v.Pans = ay::TPans{kPanFull, kPanSide, kPanMiddle, kPanMiddle, kPanSide, kPanFull};
+  v.FilterEnabled = true;
+  SetAYFrequency(v, clock);
+  CalculateLevelTables(v);
+  ResetAYChip(v, 0, true);
+  ResetAYChip(v, 1, true);
+  v.TwoChips = false;
+  v.Resampler.BufferLength = kBufferLength;
+  v.SampleBuffer.assign(static_cast<size_t>(kBytesPerSample) * kBufferLength, 0);
+  v.Resampler.SamplesMade = 0;
+  v.Resampler.FrameInterrupted = false;
+  v.BeeperLevel = 0;
+  v.LastTState = 0;
+}
+
+}  // namespace chipvoice

@@ -1,0 +1,42 @@
+// Set-up of the chipvoice sound side: the settings of a run, the chip clock
+// with the timing and filter it implies, the level tables with room for the
+// beeper, and the chip resets. Settings outside the ranges the synthesis
+// handles are rejected before anything is set.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "z80player/voice_synth.h"
+
+namespace chipvoice {
+
+constexpr int32_t kMinSampleRate = 8000;
+constexpr int32_t kMaxSampleRate = 299999;
+constexpr int32_t kMinClock = 1000000;
+constexpr int32_t kMaxClock = 3546800;
+constexpr int32_t kSpectrumClock = 1773400;
+constexpr int32_t kCPCClock = 1000000;
+constexpr int32_t kZ80Clock = 3494400;
+constexpr int32_t kFrameTStates = 69888;
+
+// Fails unless the rate lies in 8,000..299,999 Hz and the clock in
+// 1,000,000..3,546,800 Hz, and the pair gives a sample step of at least one
+// 16.16 unit and, where a FIR runs, a kernel of at least one tap.
+void CheckSettings(int32_t rate, int32_t clock);
+
+// Settings, levels, filter and both chips for a run; the chip is the AY
+// when the text is exactly "AY", else the YM.
+void InitRenderer(TVoiceSynth& v, const std::string& chip, int32_t rate, int32_t clock);
+
+// Chip clock: sample step, ticks per T-state and per frame, filter.
+void SetAYFrequency(TVoiceSynth& v, int32_t freq);
+
+// Level tables for the pans and chip type, with the beeper's headroom and
+// the preamplifier factor; also the beeper's level.
+void CalculateLevelTables(TVoiceSynth& v);
+
+// Resets chip index's generators (and its registers and selected register
+// when clearRegisters), and the resampler.
+void ResetAYChip(TVoiceSynth& v, int32_t index, bool clearRegisters);
+
+}  // namespace chipvoice

@@ -1,0 +1,76 @@
+// The sound side of chipvoice: up to two AY/YM chips and the beeper, turned
+// into 16-bit stereo samples through the chip library's generators, level
+// tables, FIR filter and resampler. Time is driven from outside: a whole
+// frame of ticks at a time (register-frame mode), or a catch-up to the Z80's
+// T-state count before every chip or beeper change and at each frame end
+// (".ay" mode), with chip ticks per T-state in 32.32 fixed point so that no
+// fraction of a tick is lost.
+//
+// The state is one plain struct held at module level (Voice), because the
+// port handlers reach it from inside Z80 instructions. Left out: the mono
+// and 8-bit outputs and the visualisation records, which no program uses.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "render/chip/ay_chip.h"
+#include "render/chip/fir.h"
+#include "render/chip/levels.h"
+#include "render/chip/resampler.h"
+
+namespace chipvoice {
+
+constexpr int32_t kBufferLength = 1048576;  // samples (stereo pairs)
+constexpr int32_t kBytesPerSample = 4;      // 16-bit left, 16-bit right
+constexpr int32_t kChipCount = 2;
+
+// One chip and the register number last selected through the ports.
+struct TVoiceChip {
+  ay::TSoundChip Chip;
+  uint8_t SelectedRegister = 0;
+};
+
+struct TVoiceSynth {
+  // Settings.
+  int32_t SampleRate = 0;
+  int32_t AYClock = 0;
+  int32_t Z80Clock = 3494400;
+  int32_t InterruptFrequency = 50000;  // thousandths of a hertz
+  ay::TChipTypes ChipType = ay::YM_Chip;
+  int32_t TicksPerFrame = 0;
+  uint64_t TicksPerTState = 0;         // 32.32
+  uint8_t Preamp = 127;
+  uint8_t PreampScale = 255;
+  uint8_t BeeperAmplitude = 146;
+  uint8_t BeeperHeadroom = 146;
+  bool FilterEnabled = true;
+
+  // Chips, levels, beeper.
+  TVoiceChip Chips[kChipCount];
+  bool TwoChips = false;
+  ay::TPans Pans;
+  ay::TLevels Levels;
+  int32_t BeeperLevel = 0;
+  int32_t BeeperOnLevel = 0;
+
+  // Filter, resampler and output.
+  ay::TFilter Filter;
+  ay::TResampler Resampler;
+  int32_t LastTState = 0;  // Z80 T-state the synthesis has reached
+  std::vector<uint8_t> SampleBuffer;
+};
+
+extern TVoiceSynth Voice;
+
+// Runs the resampler over FrameTicks' whole ticks (the fraction stays), into
+// SampleBuffer from sample SamplesMade on. With the buffer full it runs
+// nothing and leaves the frame interrupted: it never writes past the buffer.
+void SynthesizerStereo16(TVoiceSynth& v);
+
+// Brings the synthesis up to Z80 T-state tstate of the current frame.
+void SynthesizeToTState(TVoiceSynth& v, int32_t tstate);
+
+// One frame of TicksPerFrame ticks (or the rest of an interrupted one).
+void SynthesizeFrame(TVoiceSynth& v);
+
+}  // namespace chipvoice
