@@ -1,0 +1,116 @@
+// Settings of the chipvoice sound side: timing constants, level tables with
+// the beeper's room, the range checks, and the catch-up arithmetic.
+#include "z80player/voice_setup.h"
+
+#include <gtest/gtest.h>
+
+#include "z80player/voice_error.h"
+#include "z80player/voice_synth.h"
+
+using namespace chipvoice;
+
+namespace {
+
+// Ticks made by chip 0 since it was reset: tone A's counter counts every
+// tick while its period is the largest word.
+struct TTickCounter {
+  explicit TTickCounter(TVoiceSynth& v) : chip(v.Chips[0].Chip) { chip.Registers.SetTone(0, 0xFFFF); }
+  int32_t Take() {
+    int32_t now = chip.ToneCounter[0];
+    int32_t ticks = now - last;
+    last = now;
+    return ticks;
+  }
+  ay::TSoundChip& chip;
+  int32_t last = 0;
+};
+
+}  // namespace
+
+TEST(VoiceSetup, TicksPerTStateInThirtyTwoDotThirtyTwo) {
+  struct Case { int32_t clock; uint64_t ticks; };
+  for (Case c : {Case{1773400, 272460759u}, Case{1000000, 153637509u}}) {
+    InitRenderer(Voice, "AY", 48000, c.clock);
+    EXPECT_EQ(Voice.TicksPerTState, c.ticks) << c.clock;
+  }
+}
+
+TEST(VoiceSetup, FrameAndSampleTiming) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  EXPECT_EQ(Voice.TicksPerFrame, 4434);
+  EXPECT_EQ(Voice.Resampler.SampleStep, 302660);
+  EXPECT_EQ(Voice.Resampler.NextSampleTime, 302660);
+  EXPECT_EQ(Voice.Filter.FIRKernel.size(), 49u);
+}
+
+TEST(VoiceSetup, LevelsLeaveRoomForTheBeeper) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  ay::TLevelSettings settings;
+  settings.Headroom = 146;
+  EXPECT_EQ(ay::LevelDivisor(Voice.Pans, settings), 876);
+  EXPECT_EQ(Voice.Levels.Channel[0].Left[31], 9501);
+  EXPECT_NEAR(static_cast<double>(Voice.Preamp) / Voice.PreampScale * 2.0, 0.99608, 1e-5);
+  // -(integer part of 32767 x (146 / 876) x (127 / 255 x 2) + 0.5)
+  EXPECT_EQ(Voice.BeeperOnLevel, -5440);
+  EXPECT_EQ(Voice.ChipType, ay::YM_Chip);
+  InitRenderer(Voice, "ay", 48000, 1773400);
+  EXPECT_EQ(Voice.ChipType, ay::YM_Chip);  // only exactly "AY" picks the AY
+  InitRenderer(Voice, "AY", 48000, 1773400);
+  EXPECT_EQ(Voice.ChipType, ay::AY_Chip);
+}
+
+TEST(VoiceSetup, SettingsOutsideTheRangesAreRejected) {
+  struct Case { int32_t rate, clock; bool ok; };
+  const Case cases[] = {
+      {8000, 1773400, true},     {299999, 1773400, true},  {7999, 1773400, false},
+      {300000, 1773400, false},  {0, 1773400, false},      {-48000, 1773400, false},
+      {48000, 1000000, true},    {48000, 3546800, true},   {48000, 999999, false},
+      {48000, 3546801, false},   {48000, 0, false},        {299999, 1000000, true},
+      {8000, 3546800, true},
+  };
+  for (const Case& c : cases) {
+    if (c.ok)
+      EXPECT_NO_THROW(CheckSettings(c.rate, c.clock)) << c.rate << " " << c.clock;
+    else
+      EXPECT_THROW(CheckSettings(c.rate, c.clock), TVoiceError) << c.rate << " " << c.clock;
+  }
+}
+
+TEST(VoiceSetup, FrameEndCatchUpsCarryTheFractionOfATick) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  TTickCounter counter(Voice);
+  int64_t total = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    Voice.LastTState -= kFrameTStates;  // the frame loop's move at each frame end
+    SynthesizeToTState(Voice, 0);
+    int32_t ticks = counter.Take();
+    EXPECT_TRUE(ticks == 4433 || ticks == 4434) << frame << ": " << ticks;
+    total += ticks;
+    Voice.Resampler.SamplesMade = 0;
+  }
+  EXPECT_EQ(total, 44335);  // 4433.5 ticks per 69,888 T-states
+}
+
+TEST(VoiceSetup, CatchUpOfLessThanOneTickWaitsForMoreTStates) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  TTickCounter counter(Voice);
+  SynthesizeToTState(Voice, 100);  // 6.3 ticks
+  EXPECT_EQ(counter.Take(), 6);
+  EXPECT_EQ(Voice.LastTState, 100);
+  SynthesizeToTState(Voice, 110);  // 0.3 carried + 0.6 new: less than one
+  EXPECT_EQ(counter.Take(), 0);
+  EXPECT_EQ(Voice.LastTState, 100);
+  SynthesizeToTState(Voice, 120);  // the same T-states counted again
+  EXPECT_EQ(counter.Take(), 1);
+  EXPECT_EQ(Voice.LastTState, 120);
+}
+
+TEST(VoiceSetup, ChipResetStartsANewResamplerWindow) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  SynthesizeFrame(Voice);
+  EXPECT_NE(Voice.Resampler.NextSampleTime, Voice.Resampler.SampleStep);
+  ResetAYChip(Voice, 1, true);
+  EXPECT_EQ(Voice.Resampler.NextSampleTime, Voice.Resampler.SampleStep);
+  EXPECT_EQ(Voice.Resampler.TickTime, 0);
+  EXPECT_EQ(Voice.Resampler.FrameTicks, 0u);
+}
