@@ -1,0 +1,146 @@
+// The chipvoice program end to end: command lines that succeed, and the
+// rejected ones, which end with exit code 217 and a message on standard
+// error before the output file is created.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ay_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TResult {
+  int Code = -1;
+  std::string Err;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TResult RunChipVoiceProgram(const std::vector<std::string>& args) {
+  const std::string err = WriteTempFile("stderr.txt", {});
+  std::string cmd = Quote(std::string(AYT_BIN_DIR) + "/chipvoice");
+  for (const std::string& a : args) cmd += " " + Quote(a);
+  cmd += " 2>" + Quote(err);
+  TResult r;
+  const int status = std::system(cmd.c_str());
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto bytes = ReadWholeFile(err);
+  r.Err.assign(bytes.begin(), bytes.end());
+  return r;
+}
+
+std::string OutputPath(const std::string& name) {
+  const std::string path = WriteTempFile(name, {});
+  fs::remove(path);
+  return path;
+}
+
+std::string RegsFile(const std::string& name, size_t records) {
+  std::vector<uint8_t> bytes(14 * records, 0);
+  for (size_t i = 0; i < records; ++i) {
+    bytes[14 * i + 0] = 100;
+    bytes[14 * i + 7] = 0x3E;
+    bytes[14 * i + 8] = 15;
+    bytes[14 * i + 13] = 255;
+  }
+  return WriteTempFile(name, bytes);
+}
+
+std::string SpectrumSong(const std::string& name) {
+  TPackSong song;
+  song.Stack = 0xC000;
+  song.Init = 0x8000;
+  song.Interrupt = 0x8003;
+  song.Length = 25;
+  song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
+  return WriteTempFile(name, PackAY({song}));
+}
+
+}  // namespace
+
+TEST(Program, FramesModeWritesTheFramesSamples) {
+  const std::string out = OutputPath("frames.raw");
+  TResult r = RunChipVoiceProgram({"frames", "AY", "48000", "1773400", out, RegsFile("a.regs", 10)});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(r.Err.empty());
+  EXPECT_EQ(fs::file_size(out) % 4, 0u);
+  EXPECT_GT(fs::file_size(out), 4u * 9500);
+}
+
+TEST(Program, FramesModeWithoutFilesWritesAnEmptyFile) {
+  const std::string out = OutputPath("empty.raw");
+  TResult r = RunChipVoiceProgram({"frames", "YM", "44100", "1773400", out});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+TEST(Program, AYModeRendersTheSongLength) {
+  const std::string out = OutputPath("song.raw");
+  TResult r = RunChipVoiceProgram({"ay", "AY", "48000", SpectrumSong("s.ay"), "0", "0", out});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  // 25 frames of about 960 samples.
+  EXPECT_GE(fs::file_size(out), 4u * 23990);
+  EXPECT_LE(fs::file_size(out), 4u * 24010);
+}
+
+TEST(Program, RejectedCommandLinesCreateNoOutput) {
+  const std::string regs = RegsFile("r.regs", 3);
+  const std::string song = SpectrumSong("r.ay");
+  struct Case { const char* what; std::vector<std::string> args; };
+  const std::string out = OutputPath("rejected.raw");
+  const Case cases[] = {
+      {"rate below 8000", {"frames", "AY", "7999", "1773400", out, regs}},
+      {"rate of 300000", {"frames", "AY", "300000", "1773400", out, regs}},
+      {"rate not a number", {"frames", "AY", "48k", "1773400", out, regs}},
+      {"clock below 1 MHz", {"frames", "AY", "48000", "999999", out, regs}},
+      {"clock above 3546800", {"frames", "AY", "48000", "3546801", out, regs}},
+      {"clock missing", {"frames", "AY", "48000"}},
+      {"three frame files", {"frames", "AY", "48000", "1773400", out, regs, regs, regs}},
+      {"frame file missing", {"frames", "AY", "48000", "1773400", out, "/nonexistent/x.regs"}},
+      {".ay rate too low", {"ay", "AY", "100", song, "0", "0", out}},
+      {".ay song outside the table", {"ay", "AY", "48000", song, "1", "0", out}},
+      {".ay negative song", {"ay", "AY", "48000", song, "-1", "0", out}},
+      {".ay frames not a number", {"ay", "AY", "48000", song, "0", "x", out}},
+      {".ay file missing", {"ay", "AY", "48000", "/nonexistent/x.ay", "0", "0", out}},
+      {"nothing at all", {}},
+  };
+  for (const Case& c : cases) {
+    TResult r = RunChipVoiceProgram(c.args);
+    EXPECT_EQ(r.Code, 217) << c.what;
+    EXPECT_FALSE(r.Err.empty()) << c.what;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << c.what;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+}
+
+TEST(Program, ContainerPointingOutsideItselfIsRejected) {
+  TPackSong song;
+  song.Stack = 0xC000;
+  song.Init = 0x8000;
+  song.Blocks = {{0x8000, {0xC9}}};
+  auto bytes = PackAY({song});
+  // The block's offset field is the file's last field before its one byte:
+  // point it before the start of the file.
+  const size_t field = bytes.size() - 1 - 2 - 2;  // offset, then the end marker
+  const int32_t target = -5;
+  const uint16_t distance = static_cast<uint16_t>(target - static_cast<int32_t>(field));
+  bytes[field] = static_cast<uint8_t>(distance >> 8);
+  bytes[field + 1] = static_cast<uint8_t>(distance);
+  const std::string out = OutputPath("outside.raw");
+  TResult r = RunChipVoiceProgram({"ay", "YM", "48000", WriteTempFile("outside.ay", bytes), "0", "1", out});
+  EXPECT_EQ(r.Code, 217);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(Program, UnwritableOutputFails) {
+  TResult r = RunChipVoiceProgram({"frames", "AY", "48000", "1773400", "/nonexistent/dir/out.raw", RegsFile("u.regs", 2)});
+  EXPECT_EQ(r.Code, 217);
+}
