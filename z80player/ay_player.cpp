@@ -99,7 +99,7 @@ void LoadAYSong(TZ80& cpu, const TAYImage& image, const TAYSong& song) {
 void FlushSampleBuffer(const TSampleSink& sink) {
   ay::TResampler& r = Voice.Resampler;
   if (r.SamplesMade > 0)
-    sink(Voice.SampleBuffer.data(), static_cast<size_t>(kBytesPerSample) * r.SamplesMade);
+    sink(Voice.SampleBuffer.get(), static_cast<size_t>(kBytesPerSample) * r.SamplesMade);
   r.SamplesMade = 0;
 }
 

@@ -101,7 +101,8 @@ void InitRenderer(TVoiceSynth& v, const std::string& chip, int32_t rate, int32_t
   ResetAYChip(v, 1, true);
   v.TwoChips = false;
   v.Resampler.BufferLength = kBufferLength;
-  v.SampleBuffer.assign(static_cast<size_t>(kBytesPerSample) * kBufferLength, 0);
+  if (!v.SampleBuffer)
+    v.SampleBuffer.reset(new uint8_t[static_cast<size_t>(kBytesPerSample) * kBufferLength]);
   v.Resampler.SamplesMade = 0;
   v.Resampler.FrameInterrupted = false;
   v.BeeperLevel = 0;

@@ -44,7 +44,7 @@ void SynthesizerStereo16(TVoiceSynth& v) {
     return;
   }
   TVoiceTicks ticks{v};
-  ay::Synthesize(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, ticks, v.SampleBuffer.data());
+  ay::Synthesize(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, ticks, v.SampleBuffer.get());
 }
 
 void SynthesizeToTState(TVoiceSynth& v, int32_t tstate) {

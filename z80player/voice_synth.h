@@ -11,7 +11,7 @@
 // and 8-bit outputs and the visualisation records, which no program uses.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "render/chip/ay_chip.h"
 #include "render/chip/fir.h"
@@ -57,7 +57,9 @@ struct TVoiceSynth {
   ay::TFilter Filter;
   ay::TResampler Resampler;
   int32_t LastTState = 0;  // Z80 T-state the synthesis has reached
-  std::vector<uint8_t> SampleBuffer;
+  // Room for kBufferLength samples, left uninitialised: a frame touches
+  // only its first few kilobytes.
+  std::unique_ptr<uint8_t[]> SampleBuffer;
 };
 
 extern TVoiceSynth Voice;

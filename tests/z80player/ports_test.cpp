@@ -114,7 +114,7 @@ TEST_F(PortsTest, BeeperIsOneMoreLevelOnEveryTick) {
   SynthesizeToTState(Voice, 20000);
   // The chip is silent; the filtered output settles at the beeper level
   // (the kernel's gain is one within a few units of 2^24).
-  const uint8_t* b = Voice.SampleBuffer.data();
+  const uint8_t* b = Voice.SampleBuffer.get();
   const int32_t n = Voice.Resampler.SamplesMade;
   ASSERT_GT(n, 100);
   auto at = [&](int32_t i) { return static_cast<int16_t>(b[4 * i] | (b[4 * i + 1] << 8)); };
