@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
+#include "core/notetables.h"
+
 namespace {
 
-constexpr int kNoteTableCount = 4;
 constexpr uint8_t kFallbackNoteTable = 1;
 constexpr int32_t kMaxFeaturesLevel = 2;
 constexpr uint8_t kNoiseMask = 0x1F;       // the player masks noise to 5 bits

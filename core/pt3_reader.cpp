@@ -12,6 +12,7 @@
 
 #include "core/dialogs.h"
 #include "core/normalise.h"
+#include "core/notetables.h"
 #include "core/options.h"
 #include "core/pt3_format.h"
 #include "core/stream_cursor.h"
@@ -368,7 +369,7 @@ void ReadHeader(const TSpeccyModule& image, TModule& module) {
   module.Title = TrimmedText(image, kTitle, kNameSize);
   module.Author = TrimmedText(image, kAuthor, kNameSize);
   const uint8_t table = image.Byte(kNoteTable);
-  module.NoteTable = table < 4 ? table : 1;
+  module.NoteTable = table < kNoteTableCount ? table : 1;
   module.InitialDelay = image.Byte(kInitialDelay);
   module.Positions.Loop = image.Byte(kLoopPosition);
   module.Positions.Value.fill(0);

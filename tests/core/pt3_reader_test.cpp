@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/pt3_reader.h"
@@ -101,7 +103,9 @@ TEST(PT3Reader, SamplesAndOrnaments) {
   TLoaded r = Load(b);
   ASSERT_TRUE(r.Ok);
   for (int i = 1; i <= kSampleSlots; ++i) {
-    if (i != 3) EXPECT_EQ(r.First->Sample(i), nullptr) << i;
+    if (i != 3) {
+      EXPECT_EQ(r.First->Sample(i), nullptr) << i;
+    }
   }
   PSample s = r.First->Sample(3);
   ASSERT_NE(s, nullptr);
@@ -395,4 +399,30 @@ TEST(PT3Reader, SpeedCommandsAreMirroredBetweenChips) {
   EXPECT_EQ(chip1.Rows[0].Channel[2].Command.Number, 1);
   EXPECT_EQ(chip2.Rows[1].Channel[1].Command, (TAdditionalCommand{11, 0, 5}));
   EXPECT_EQ(chip2.Rows[1].Channel[2].Command.Number, 4);
+}
+
+TEST(PT3Reader, ReadsEveryTestFile) {
+  const std::filesystem::path dir = std::filesystem::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    TSpeccyModule image;
+    in.read(reinterpret_cast<char*>(image.Bytes.data()), kImageSize);
+    const auto length = static_cast<int32_t>(in.gcount());
+    ModulePtr m = NewModule();
+    ModulePtr m2;
+    const std::string name = entry.path().filename().string();
+    ASSERT_TRUE(LoadPT3(image, length, *m, m2)) << name;
+    EXPECT_EQ(m2, nullptr) << name;
+    ASSERT_GT(m->Positions.Length, 0) << name;
+    EXPECT_LT(m->Positions.Loop, m->Positions.Length) << name;
+    for (int32_t i = 0; i < m->Positions.Length; ++i) {
+      PPattern p = m->Pattern(m->Positions.Value[i]);
+      ASSERT_NE(p, nullptr) << name;
+      EXPECT_GT(p->Length, 0) << name;
+    }
+    EXPECT_FALSE(m->OwnHeader) << name;
+    ++files;
+  }
+  EXPECT_EQ(files, 24);
 }
