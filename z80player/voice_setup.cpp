@@ -68,18 +68,9 @@ void ResetAYChip(TVoiceSynth& v, int32_t index, bool clearRegisters) {
   if (clearRegisters) {
     ay::ResetAYChip(chip.Chip);
     chip.SelectedRegister = 0;
+  } else {
+    ay::ResetGenerators(chip.Chip);
   }
-  // The generators, whether or not the registers were cleared.
-  ay::TSoundChip& c = chip.Chip;
-  c.EnvelopeRunning = false;
-  c.EnvelopePosition = 0;
-  c.EnvelopeCounter = 0;
-  c.NoiseCounter = 0;
-  for (int ch = 0; ch < ay::kChannelCount; ++ch) {
-    c.ToneCounter[ch] = 0;
-    c.ToneOutput[ch] = 0;
-  }
-  c.NoiseGenerator = ay::kNoiseReset;
   v.Resampler.FrameTicks = 0;
   v.Resampler.TicksDone = 0;
   ay::ResetResampler(v.Resampler);

@@ -110,6 +110,10 @@ void ResetAYChip(TSoundChip& chip) {
   SetEnvelopeShape(chip, 0);
   SetMixer(chip, 0);
   for (int ch = 0; ch < kChannelCount; ++ch) SetAmplitude(chip, ch, 0);
+  ResetGenerators(chip);
+}
+
+void ResetGenerators(TSoundChip& chip) {
   chip.EnvelopeRunning = false;
   chip.EnvelopePosition = 0;
   chip.EnvelopeCounter = 0;

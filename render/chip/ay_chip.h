@@ -112,6 +112,11 @@ inline void SetAmplitudeC(TSoundChip& chip, uint8_t v) { SetAmplitude(chip, kCha
 // channel, fixed amplitude 0, noise register 0xFFFF, envelope idle.
 void ResetAYChip(TSoundChip& chip);
 
+// The generators alone: envelope idle at position 0, every counter 0, tone
+// outputs 0, noise register 0xFFFF. Registers and the flags derived from
+// them stay.
+void ResetGenerators(TSoundChip& chip);
+
 // One register write with the chip's bit widths (tone high bytes 4 bits,
 // noise 5, mixer 6, amplitudes 5, shape 4); registers outside 0..13 are
 // ignored. The unmasked form stores the value as given.

@@ -114,3 +114,17 @@ TEST(VoiceSetup, ChipResetStartsANewResamplerWindow) {
   EXPECT_EQ(Voice.Resampler.TickTime, 0);
   EXPECT_EQ(Voice.Resampler.FrameTicks, 0u);
 }
+
+TEST(VoiceSetup, ChipResetWithoutClearingKeepsTheRegisters) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  ay::SetAYRegister(Voice.Chips[0].Chip, 8, 12);
+  Voice.Chips[0].SelectedRegister = 8;
+  SynthesizeFrame(Voice);
+  ResetAYChip(Voice, 0, false);
+  EXPECT_EQ(Voice.Chips[0].Chip.Registers.Index[8], 12);
+  EXPECT_EQ(Voice.Chips[0].SelectedRegister, 8);
+  EXPECT_EQ(Voice.Chips[0].Chip.NoiseGenerator, ay::kNoiseReset);
+  ResetAYChip(Voice, 0, true);
+  EXPECT_EQ(Voice.Chips[0].Chip.Registers.Index[8], 0);
+  EXPECT_EQ(Voice.Chips[0].SelectedRegister, 0);
+}
