@@ -277,20 +277,17 @@ TEST(PT3Writer, PositionOutsidePatternSlotsWrittenAsAbsentPattern) {
   EXPECT_EQ(w.Word(table + 10), absent);
 }
 
-// A module whose streams cannot fit: 85 patterns of 256 rows, every cell
-// different from its neighbours in all three channels.
-ModulePtr OversizedModule() {
+// 85 patterns of 256 rows whose three channels all play a different note
+// sequence: 255 distinct streams of 259 bytes, more than an image holds.
+// With `patterns` below 85 the module is a filler that comes close to it.
+ModulePtr DenseModule(int patterns = kMaxPattern + 1) {
   ModulePtr m = NewModule();
   std::vector<int32_t> positions;
-  for (int n = 0; n <= kMaxPattern; ++n) {
+  for (int n = 0; n < patterns; ++n) {
     auto p = NewPattern();
     p->Length = 256;
     for (int r = 0; r < 256; ++r) {
-      for (int k = 0; k < 3; ++k) {
-        TChannelLine& c = p->Rows[r].Channel[k];
-        c.Note = static_cast<int8_t>((r + n + k) % 96);
-        c.Volume = static_cast<int8_t>(1 + (r + k) % 15);
-      }
+      for (int k = 0; k < 3; ++k) p->Rows[r].Channel[k].Note = static_cast<int8_t>((r * (k + 1) + n) % 96);
     }
     m->PatternSlot(n) = std::move(p);
     positions.push_back(n);
@@ -300,11 +297,74 @@ ModulePtr OversizedModule() {
 }
 
 TEST(PT3Writer, ImageThatDoesNotFitFailsAndKeepsSize) {
-  ModulePtr m = OversizedModule();
+  ModulePtr m = DenseModule();
   Written w;
   w.size = 1234;
   EXPECT_FALSE(SavePT3(*w.image, *m, w.size));
   EXPECT_EQ(w.size, 1234);
+}
+
+constexpr int32_t kImageLimit = 65536;
+constexpr int kFillerPatterns = 83;
+
+// Adds a last pattern with `rows` notes in channel A (one byte each).
+void SetTailPattern(TModule& m, int rows) {
+  if (m.Pattern(kFillerPatterns) == nullptr) {
+    EnsurePattern(kFillerPatterns, m);
+    m.Positions.Value[m.Positions.Length++] = kFillerPatterns;
+  }
+  TPattern& tail = *m.Pattern(kFillerPatterns);
+  tail.Length = rows;
+  for (int r = 0; r < rows; ++r) tail.Rows[r].Channel[0].Note = 1;
+}
+
+// The last ornament may end at the last byte of the image, not one later.
+TEST(PT3Writer, OrnamentEndingAtImageEnd) {
+  ModulePtr m = DenseModule(kFillerPatterns);
+  m->Pattern(0)->Rows[0].Channel[0].Ornament = 1;
+  m->OrnamentSlot(1) = std::make_unique<TOrnament>();
+  SetTailPattern(*m, 16);
+  const Written base = Write(*m);
+  ASSERT_TRUE(base.ok);
+  const int32_t room = kImageLimit - base.size;
+  ASSERT_GT(room, 0);
+  ASSERT_LT(room, kOrnamentSteps);   // the filler leaves less than one ornament's room
+  m->Ornament(1)->Length = 1 + room;
+  const Written full = Write(*m);
+  EXPECT_TRUE(full.ok);
+  EXPECT_EQ(full.size, kImageLimit);
+  m->Ornament(1)->Length = 2 + room;
+  Written over;
+  over.size = 77;
+  EXPECT_FALSE(SavePT3(*over.image, *m, over.size));
+  EXPECT_EQ(over.size, 77);
+}
+
+// The samples may end 3 bytes before the image end, where ornament 0 fits.
+TEST(PT3Writer, SampleEndingWhereOrnamentZeroStillFits) {
+  ModulePtr m = DenseModule(kFillerPatterns);
+  m->Pattern(0)->Rows[0].Channel[0].Sample = 1;
+  NewSample(1, *m);
+  // A short last pattern (one byte per row) brings the room to whole ticks.
+  SetTailPattern(*m, 16);
+  Written base = Write(*m);
+  for (int rows = 17; rows < 24 && (kImageLimit - base.size) % 4 != 0; ++rows) {
+    SetTailPattern(*m, rows);
+    base = Write(*m);
+  }
+  ASSERT_TRUE(base.ok);
+  ASSERT_EQ((kImageLimit - base.size) % 4, 0);
+  const int ticks = 1 + (kImageLimit - base.size) / 4;
+  ASSERT_LE(ticks, kSampleTicks);
+  m->Sample(1)->Length = static_cast<uint8_t>(ticks);
+  const Written full = Write(*m);
+  EXPECT_TRUE(full.ok);
+  EXPECT_EQ(full.size, kImageLimit);
+  m->Sample(1)->Length = static_cast<uint8_t>(ticks + 1);
+  Written over;
+  over.size = 77;
+  EXPECT_FALSE(SavePT3(*over.image, *m, over.size));
+  EXPECT_EQ(over.size, 77);
 }
 
 }  // namespace
