@@ -4,12 +4,12 @@
 // that reaches the song's end (not recorded) or the frame limit. Register 13
 // reads 255 in every frame whose tick wrote no envelope shape.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "core/player.h"
-#include "core/soundchip.h"
+#include "player_rig.h"
 
 constexpr int kFrameRegisters = 14;
 constexpr int kMaxRecordedFrames = 45000;
@@ -19,21 +19,16 @@ using TRegisterFrame = std::array<uint8_t, kFrameRegisters>;
 
 inline std::vector<TRegisterFrame> RecordRegisterFrames(TModule& module,
                                                         int maxFrames = kMaxRecordedFrames) {
-  TRegisterChip chip;
-  TPlayer player;
-  player.Module = &module;
-  player.Chip = &chip;
-  SetPlayerDelay(player, 0);
-  SetPlayerPosition(player, 0);
-  ResetPlayerChannels(player);
-  chip.Regs.Index[ay::kRegEnvelopeShape] = kNoShapeWritten;
+  TPlayerRig rig(module);
+  uint8_t* regs = rig.Chip.Regs.Index;
+  regs[ay::kRegEnvelopeShape] = kNoShapeWritten;
   std::vector<TRegisterFrame> frames;
   while (static_cast<int>(frames.size()) < maxFrames) {
-    if (ModuleTick(player, false) == kTickSongEnd) break;
+    if (rig.Tick() == kTickSongEnd) break;
     TRegisterFrame frame;
-    for (int r = 0; r < kFrameRegisters; ++r) frame[r] = chip.Regs.Index[r];
+    std::copy(regs, regs + kFrameRegisters, frame.begin());
     frames.push_back(frame);
-    chip.Regs.Index[ay::kRegEnvelopeShape] = kNoShapeWritten;
+    regs[ay::kRegEnvelopeShape] = kNoShapeWritten;
   }
   return frames;
 }
