@@ -24,9 +24,9 @@ TAyFile MakeAy(const char* kind, const std::string& author, const std::string& n
                const std::vector<uint8_t>& songData) {
   TAyFile ay;
   auto& f = ay.bytes;
-  f = {'Z', 'X', 'A', 'Y'};
-  f.insert(f.end(), kind, kind + 4);
-  f.resize(20, 0);
+  f.assign(20, 0);
+  std::copy_n("ZXAY", 4, f.begin());
+  std::copy_n(kind, 4, f.begin() + 4);
   const size_t authorAt = f.size();
   f.insert(f.end(), author.begin(), author.end());
   f.push_back(0);
