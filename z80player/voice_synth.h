@@ -9,6 +9,11 @@
 // The state is one plain struct held at module level (Voice), because the
 // port handlers reach it from inside Z80 instructions. Left out: the mono
 // and 8-bit outputs and the visualisation records, which no program uses.
+//
+// A clock change mid-run (a song found to be for the CPC) clears the FIR
+// delay lines; the resampler then takes the next sample's two tick values
+// from the cleared lines, so the one sample made right at the switch may
+// differ from one made with the values of before the change.
 #pragma once
 #include <cstdint>
 #include <memory>
