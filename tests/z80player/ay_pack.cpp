@@ -23,7 +23,7 @@ void PutOffset(std::vector<uint8_t>& out, size_t at, size_t target) {
 }
 size_t Grow(std::vector<uint8_t>& out, size_t n) {
   size_t at = out.size();
-  out.resize(at + n, 0);
+  for (size_t i = 0; i < n; ++i) out.push_back(0);
   return at;
 }
 

@@ -21,13 +21,22 @@ struct TResult {
   std::string Err;
 };
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+  std::string quoted(1, '\'');
+  quoted += s;
+  quoted += '\'';
+  return quoted;
+}
 
 TResult RunChipVoiceProgram(const std::vector<std::string>& args) {
   const std::string err = WriteTempFile("stderr.txt", {});
   std::string cmd = Quote(std::string(AYT_BIN_DIR) + "/chipvoice");
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " 2>" + Quote(err);
+  for (const std::string& a : args) {
+    cmd += ' ';
+    cmd += Quote(a);
+  }
+  cmd += " 2>";
+  cmd += Quote(err);
   TResult r;
   const int status = std::system(cmd.c_str());
   r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "z80player/voice_error.h"
 #include "z80player/voice_synth.h"
 
@@ -127,4 +129,25 @@ TEST(VoiceSetup, ChipResetWithoutClearingKeepsTheRegisters) {
   ResetAYChip(Voice, 0, true);
   EXPECT_EQ(Voice.Chips[0].Chip.Registers.Index[8], 0);
   EXPECT_EQ(Voice.Chips[0].SelectedRegister, 0);
+}
+
+TEST(VoiceSetup, AFullBufferIsNeverWrittenPast) {
+  InitRenderer(Voice, "YM", 48000, 1773400);
+  constexpr int32_t kRoom = 10;
+  Voice.Resampler.BufferLength = kRoom;
+  uint8_t* buffer = Voice.SampleBuffer.get();
+  std::fill(buffer + 4 * kRoom, buffer + 4 * kRoom + 4096, 0xA5);
+  SynthesizeFrame(Voice);  // a frame of about 960 samples
+  EXPECT_EQ(Voice.Resampler.SamplesMade, kRoom);
+  EXPECT_TRUE(Voice.Resampler.FrameInterrupted);
+  // Catch-ups while nobody empties the buffer.
+  for (int32_t t = 1000; t <= 5000; t += 1000) SynthesizeToTState(Voice, t);
+  SynthesizeFrame(Voice);
+  EXPECT_EQ(Voice.Resampler.SamplesMade, kRoom);
+  for (int32_t i = 4 * kRoom; i < 4 * kRoom + 4096; ++i) ASSERT_EQ(buffer[i], 0xA5) << i;
+  // Emptied, the interrupted frame goes on.
+  Voice.Resampler.SamplesMade = 0;
+  SynthesizeFrame(Voice);
+  EXPECT_EQ(Voice.Resampler.SamplesMade, kRoom);
+  Voice.Resampler.BufferLength = kBufferLength;
 }
