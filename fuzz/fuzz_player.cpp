@@ -43,7 +43,7 @@ void FillModule(TBytes& in, TModule& m) {
   m.FeaturesLevel = in.Count(3);
   m.Positions.Length = in.Count(8);
   m.Positions.Loop = in.Count(8);
-  for (int i = 0; i < 8; ++i) m.Positions.Value[i] = in.Count(4) - 1;
+  for (int i = 0; i < 8; ++i) m.Positions.Value[i] = static_cast<int32_t>(static_cast<uint32_t>(in.Count(4)) - 1u);
   for (int s = 1; s <= 3; ++s) {
     auto& slot = m.SampleSlot(s);
     slot = std::make_unique<TSample>();
