@@ -1,0 +1,4 @@
+// Headless main-window settings object.
+#include "core/main.h"
+
+TMainStub MainStub;

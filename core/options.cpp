@@ -1,0 +1,4 @@
+// The global options record.
+#include "core/options.h"
+
+TZTOptionsStub Options;
