@@ -72,7 +72,7 @@ bool EqualsUpper(std::string_view s, std::string_view upper) {
   return s.size() == upper.size() && StartsWithUpper(s, upper);
 }
 
-bool ParseInteger(std::string_view s, int32_t& value) {
+bool TextToInteger(std::string_view s, int32_t& value) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {

@@ -33,7 +33,7 @@ bool EqualsUpper(std::string_view s, std::string_view upper);
 // an optional sign, then decimal digits, or hexadecimal after "$", "x", "X",
 // "0x", "0X", octal after "&", binary after "%", and nothing behind them.
 // A value must fit in 64 bits; its low 32 bits are the result.
-bool ParseInteger(std::string_view s, int32_t& value);
+bool TextToInteger(std::string_view s, int32_t& value);
 
 // One digit field of a pattern line: "." is 0, "0"-"9" 0..9, "A"-"V" and
 // "a"-"v" 10..31, in base 16 (10 when `decimal`). Any other character fails.

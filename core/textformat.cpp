@@ -1,9 +1,11 @@
 // Text forms of sample ticks and pattern rows.
 #include "core/textformat.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/notetables.h"
+#include "core/options.h"
 #include "core/textfields.h"
 
 namespace {
@@ -104,6 +106,14 @@ std::string FormatTwoDigits(int32_t value) {
   return buf;
 }
 
+std::string TicksToTimeText(int32_t ticks) {
+  constexpr double kMilliHertzPerHertz = 1000.0;
+  constexpr int32_t kSecondsPerMinute = 60;
+  const double exact = ticks * kMilliHertzPerHertz / Options.InterruptFrequency;
+  const auto seconds = static_cast<int32_t>(std::nearbyint(exact));
+  return Decimal(seconds / kSecondsPerMinute) + ":" + FormatTwoDigits(seconds % kSecondsPerMinute);
+}
+
 std::string FormatSampleTick(const TSampleTick& tick, bool withVolumeBar, bool withNoiseForm) {
   std::string s;
   s += tick.ToneOn ? 'T' : 't';
@@ -126,7 +136,7 @@ std::string FormatSampleTick(const TSampleTick& tick, bool withVolumeBar, bool w
   return s;
 }
 
-std::string FormatPatternLine(const TPattern* pattern, int32_t line, PChansArray order,
+std::string FormatPatternLine(const TPattern* pattern, int32_t line, const TChansArray* order,
                               bool withLineNumber, bool decimalLineNumber,
                               int32_t envelopeNoteTable, bool noiseDecimal) {
   std::string s;

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/main.h"
 #include "core/model.h"
 
-using TChansArray = std::array<int32_t, 3>;
-using PChansArray = const TChansArray*;
+// The file writer's column order: channels A, B, C.
 inline constexpr TChansArray DefaultChannelOrder = {0, 1, 2};
 
 // "tne +000_ +00_ 0_" style; with options the noise/envelope shift's low
@@ -20,7 +20,7 @@ std::string FormatSampleTick(const TSampleTick& tick, bool withVolumeBar, bool w
 // The 49-character text of row `line`. `order` null writes channel A's cell
 // only; `envelopeNoteTable` >= 0 shows a fitting envelope period as a note.
 // A null pattern gives the empty row.
-std::string FormatPatternLine(const TPattern* pattern, int32_t line, PChansArray order,
+std::string FormatPatternLine(const TPattern* pattern, int32_t line, const TChansArray* order,
                               bool withLineNumber, bool decimalLineNumber,
                               int32_t envelopeNoteTable, bool noiseDecimal);
 
@@ -36,3 +36,6 @@ std::string FormatDigitOrDot(int32_t value);
 std::string FormatNoteText(int32_t note, int32_t octaveBase);
 std::string FormatThreeDigits(int32_t value);
 std::string FormatTwoDigits(int32_t value);
+// Minutes, ":" and two-digit seconds of a tick count at the options'
+// interrupt frequency, the seconds rounded half to even.
+std::string TicksToTimeText(int32_t ticks);

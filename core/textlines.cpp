@@ -122,7 +122,7 @@ bool ParseOrnamentLine(std::string_view line, TOrnament& ornament) {
     const size_t start = pos++;
     while (pos < line.size() && IsDecimalDigit(line[pos])) ++pos;
     int32_t value = 0;
-    if (!ParseInteger(line.substr(start, pos - start), value)) return false;
+    if (!TextToInteger(line.substr(start, pos - start), value)) return false;
     ornament.Steps[static_cast<size_t>(count)] = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
     ++count;
   }

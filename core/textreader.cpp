@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "core/runtime_error.h"
 #include "core/textfields.h"
 #include "core/textlines.h"
 
@@ -42,7 +43,7 @@ struct TTextReader {
       s = TrimBlanks(raw);
       if (!s.empty()) return true;
     }
-    if (in.bad()) throw std::ios_base::failure("text module: read error");
+    if (in.bad()) throw TRunError("cannot read text module");
     return false;
   }
 
@@ -64,12 +65,12 @@ int32_t SectionNumber(std::string_view line, const TSectionKind& kind, int32_t& 
   std::string_view text = line.substr(kind.prefix.size());
   if (text.empty() || text.back() != ']') return kTextBadValue;
   text.remove_suffix(1);
-  if (!ParseInteger(TrimBlanks(text), n)) return kTextBadValue;
+  if (!TextToInteger(TrimBlanks(text), n)) return kTextBadValue;
   return n < kind.first || n > kind.last ? kTextOutOfRange : kTextOk;
 }
 
 int32_t ReadInteger(std::string_view value, int32_t low, int32_t high, int32_t& n) {
-  if (!ParseInteger(value, n)) return kTextBadValue;
+  if (!TextToInteger(value, n)) return kTextBadValue;
   return n < low || n > high ? kTextOutOfRange : kTextOk;
 }
 
@@ -221,7 +222,6 @@ int32_t ReadTextModule(std::istream& in, TModule& m, ModulePtr& m2) {
 
 int32_t LoadTextModule(const std::string& fileName, TModule& m, ModulePtr& m2) {
   if (fileName.empty()) return ReadTextModule(std::cin, m, m2);
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw std::ios_base::failure("cannot open " + fileName);
+  std::ifstream file = OpenForReading(fileName);
   return ReadTextModule(file, m, m2);
 }

@@ -29,5 +29,5 @@ enum TextResult : int32_t {
 int32_t ReadTextModule(std::istream& in, TModule& m, ModulePtr& m2);
 
 // The same from a file; an empty name reads standard input. A file that
-// cannot be opened or read throws std::ios_base::failure.
+// cannot be opened or read throws TRunError.
 int32_t LoadTextModule(const std::string& fileName, TModule& m, ModulePtr& m2);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/textfields.h"
+#include "core/runtime_error.h"
 #include "core/textformat.h"
 
 namespace {
@@ -109,9 +109,9 @@ void SaveTextModule(const std::string& fileName, const TModule& m, bool append) 
   const auto mode = append ? std::ios::in | std::ios::out | std::ios::binary
                            : std::ios::out | std::ios::trunc | std::ios::binary;
   std::fstream file(fileName, mode);
-  if (!file) throw std::ios_base::failure("cannot open " + fileName);
+  if (!file) throw TRunError("cannot open file for writing: \"" + fileName + "\"");
   if (append) file.seekp(0, std::ios::end);
   WriteTextModule(file, m);
   file.flush();
-  if (!file) throw std::ios_base::failure("cannot write " + fileName);
+  if (!file) throw TRunError("cannot write file: \"" + fileName + "\"");
 }

@@ -20,5 +20,5 @@ void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n);
 void WritePatternBlock(std::ostream& out, const TModule& m, int32_t n);
 
 // Creates (or empties) the file, or appends to an existing one. A file that
-// cannot be opened or written throws std::ios_base::failure.
+// cannot be opened or written throws TRunError.
 void SaveTextModule(const std::string& fileName, const TModule& m, bool append);

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/runtime_error.h"
 #include "core/textreader.h"
 
 namespace {
@@ -374,7 +375,7 @@ TEST(TextReader, FirstBlockErrorKeepsWhatWasStored) {
 TEST(TextReader, MissingFileThrows) {
   ModulePtr m = NewModule();
   ModulePtr m2;
-  EXPECT_THROW(LoadTextModule("/nonexistent/dir/x.ztm", *m, m2), std::ios_base::failure);
+  EXPECT_THROW(LoadTextModule("/nonexistent/dir/x.ztm", *m, m2), TRunError);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/textformat.h"
+#include "core/runtime_error.h"
 #include "core/textreader.h"
 #include "core/textwriter.h"
 
@@ -170,7 +171,7 @@ using TextWriterFile = TempDir;
 
 TEST_F(TextWriterFile, AppendToMissingFileThrows) {
   ModulePtr m = NewModule();
-  EXPECT_THROW(SaveTextModule((dir / "none.ztm").string(), *m, true), std::ios_base::failure);
+  EXPECT_THROW(SaveTextModule((dir / "none.ztm").string(), *m, true), TRunError);
   EXPECT_FALSE(std::filesystem::exists(dir / "none.ztm"));
 }
 
@@ -243,6 +244,13 @@ TEST(TextFormat, Fields) {
   EXPECT_EQ(FormatThreeDigits(255), "255");
   EXPECT_EQ(FormatTwoDigits(5), "05");
   EXPECT_EQ(FormatTwoDigits(59), "59");
+}
+
+TEST(TextFormat, TicksToTimeText) {
+  EXPECT_EQ(TicksToTimeText(3000), "1:00");
+  EXPECT_EQ(TicksToTimeText(25), "0:00");  // 0.5 s rounds to the even 0
+  EXPECT_EQ(TicksToTimeText(75), "0:02");  // 1.5 s rounds to the even 2
+  EXPECT_EQ(TicksToTimeText(3050), "1:01");
 }
 
 TEST(TextFormat, PatternLineOptions) {
