@@ -1,0 +1,61 @@
+// Builds small PT3 file images in code for the reader's tests: a header,
+// the tables, and bodies and streams placed one after another.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+#include "core/pt3_format.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// One entry spanning a whole pattern: keeps channels B and C quiet.
+inline const Bytes kQuietStream = {0xB1, 0x00, 0xD0};
+
+struct TPT3Builder {
+  static constexpr uint16_t kTableAt = 0x300;   // room for 85 entries
+  static constexpr uint16_t kBodiesAt = 0x600;
+
+  TSpeccyModule Image;
+  uint16_t Free = kBodiesAt;
+
+  explicit TPT3Builder(char digit = '6') {
+    PutText(0, "ProTracker 3.6 compilation of ");
+    Image.SetByte(pt3::kVersionDigit, static_cast<uint8_t>(digit));
+    PutText(pt3::kTitle, std::string(32, ' ') + " by " + std::string(33, ' '));
+    Image.SetByte(pt3::kNoteTable, 0);
+    Image.SetByte(pt3::kInitialDelay, 3);
+    Image.SetWord(pt3::kPatternTable, kTableAt);
+    Image.SetByte(pt3::kPositionList, pt3::kPositionEnd);
+  }
+
+  void PutText(uint32_t at, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) Image.SetByte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
+  }
+  uint16_t Put(const Bytes& bytes) {
+    const uint16_t at = Free;
+    for (uint8_t b : bytes) Image.SetByte(Free++, b);
+    return at;
+  }
+  // Position bytes (pattern × 3) and the end mark.
+  void SetPositions(const Bytes& patterns) {
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      Image.SetByte(pt3::kPositionList + static_cast<uint32_t>(i), static_cast<uint8_t>(patterns[i] * 3));
+    }
+    Image.SetByte(pt3::kPositionList + static_cast<uint32_t>(patterns.size()), pt3::kPositionEnd);
+  }
+  void SetPattern(int number, const Bytes& a, const Bytes& b = kQuietStream, const Bytes& c = kQuietStream) {
+    const uint32_t entry = kTableAt + 6u * static_cast<uint32_t>(number);
+    Image.SetWord(entry, Put(a));
+    Image.SetWord(entry + 2, Put(b));
+    Image.SetWord(entry + 4, Put(c));
+  }
+  void SetSample(int number, const Bytes& body) {
+    Image.SetWord(pt3::kSampleTable + 2u * number, Put(body));
+  }
+  void SetOrnament(int number, const Bytes& body) {
+    Image.SetWord(pt3::kOrnamentTable + 2u * number, Put(body));
+  }
+  int32_t Length() const { return Free; }
+};
