@@ -23,9 +23,16 @@ constexpr std::string_view kEmptyRowText =
 
 // Upper-case hexadecimal with at least `digits` digits.
 std::string Hex(uint32_t value, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-  return buf;
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  char buf[8];
+  int n = 0;
+  do {
+    buf[n++] = kHexDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  std::string s(digits > n ? static_cast<size_t>(digits - n) : 0, '0');
+  while (n > 0) s += buf[--n];
+  return s;
 }
 
 std::string Decimal(int32_t value) { return std::to_string(value); }

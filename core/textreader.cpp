@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "core/normalise.h"
 #include "core/runtime_error.h"
 #include "core/textfields.h"
 #include "core/textlines.h"
@@ -213,10 +214,15 @@ int32_t ReadTextModule(std::istream& in, TModule& m, ModulePtr& m2) {
   std::string line;
   if (!reader.ReadTextLine(line) || !EqualsUpper(line, kModuleHead)) return kTextNoModule;
   int32_t result = reader.ReadBody(m);
-  if (result != kTextOk || reader.PendingLine.empty()) return result;
-  m2 = NewModule();
-  result = reader.ReadBody(*m2);
-  if (result != kTextOk) FreeModule(m2);
+  if (result == kTextOk && !reader.PendingLine.empty()) {
+    m2 = NewModule();
+    result = reader.ReadBody(*m2);
+    if (result != kTextOk) FreeModule(m2);
+  }
+  // Whatever was stored reaches the player in range, and every position
+  // names a pattern.
+  NormaliseModule(m);
+  if (m2) NormaliseModule(*m2);
   return result;
 }
 

@@ -4,8 +4,9 @@
 // empty lines and unknown lines between sections are skipped. Errors are
 // reported by one result code; the first one ends the reading.
 //
-// Left out: nothing checks that a position names a pattern that has a
-// section; the normalising step at the end supplies an empty pattern there.
+// Every module the reader hands back has been normalised: a position whose
+// pattern has no section gets an empty 64-row pattern, and loops lie below
+// their lengths.
 #pragma once
 #include <cstdint>
 #include <istream>

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/runtime_error.h"
+#include "core/textfields.h"
 #include "core/textformat.h"
 
 namespace {
@@ -13,13 +14,15 @@ constexpr std::string_view kAbsentSampleLine = "tne +000_ +00_ 0_ L";
 constexpr std::string_view kAbsentOrnamentLine = "L0";
 constexpr int32_t kVersionBase = 5;  // features level 0..2 -> "3.5".."3.7"
 
-// The text with every byte below 32 replaced by a blank.
-std::string OneLine(std::string_view text) {
+// A title or author as one header value: every byte below 32 becomes a
+// blank (a line feed would split the header line), and blanks at the ends,
+// which the reader drops from every line, are left out.
+std::string HeaderText(std::string_view text) {
   std::string s(text);
   for (char& c : s) {
     if (static_cast<unsigned char>(c) < 32) c = ' ';
   }
-  return s;
+  return std::string(TrimBlanks(s));
 }
 
 std::string PlayOrderText(const TPosition& positions) {
@@ -37,8 +40,8 @@ void WriteHeader(std::ostream& out, const TModule& m) {
   out << "[Module]\n"
       << "ZalbonTrackerII=" << (m.OwnHeader ? 1 : 0) << '\n'
       << "Version=3." << m.FeaturesLevel + kVersionBase << '\n'
-      << "Title=" << OneLine(m.Title) << '\n'
-      << "Author=" << OneLine(m.Author) << '\n'
+      << "Title=" << HeaderText(m.Title) << '\n'
+      << "Author=" << HeaderText(m.Author) << '\n'
       << "NoteTable=" << static_cast<int>(m.NoteTable) << '\n'
       << "Speed=" << static_cast<int>(m.InitialDelay) << '\n'
       << "PlayOrder=" << PlayOrderText(m.Positions) << '\n'

@@ -1,8 +1,9 @@
 // Writer of the text module format: one module block in canonical form
 // (fixed key names, every ornament 1..15 and sample 1..31 with a
 // placeholder body for an absent one, the patterns that exist). Bytes below
-// 32 in the title and author are written as blanks, so the header stays one
-// line per key. The writer expects a normalised module (lengths of at least
+// 32 in the title and author are written as blanks and blanks at their ends
+// are left out, so the header stays one line per key and reads back as
+// written. The writer expects a normalised module (lengths of at least
 // one); nothing is escaped or checked otherwise.
 #pragma once
 #include <ostream>

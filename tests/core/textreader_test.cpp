@@ -241,7 +241,7 @@ TEST(TextReader, TickNumbersKeepTheirLowBits) {
 }
 
 TEST(TextReader, PatternLineFields) {
-  const std::string line = "FFFF|1F|C-4 V8A7 B3FF|R-- 1... ....|b#1 vfff fff.";
+  const std::string line = "FFFF|1F|C-4 V8A7 B3FF|R-- 1... ....|b#1 vfff bff.";
   TRead r = Read(Block("[Pattern 7 ]\n" + line + "\n"));
   ASSERT_EQ(r.code, 0);
   const TPattern* p = r.m->Pattern(7);
@@ -295,7 +295,7 @@ TEST(TextReader, OrnamentLines) {
     std::vector<int> steps;
   } cases[] = {
       {"L0", 1, 0, {0}},
-      {"1,2,L", 2, 2, {1, 2}},
+      {"1,2,L", 2, 1, {1, 2}},  // a loop behind the last step is brought to it
       {"0,1,L-2", 3, 2, {0, 1, -2}},
       {"12-3 +4;x 300 L 0", 5, 4, {12, -3, 4, 44, 0}},
       {"l5", 1, 0, {5}},
@@ -319,6 +319,16 @@ TEST(TextReader, OrnamentTakesAtMost255Steps) {
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.m->Ornament(2)->Length, 255);
   EXPECT_EQ(r.m->Ornament(2)->Steps[254], 254 % 7);
+}
+
+TEST(TextReader, PositionsWithoutPatternSectionGetEmptyPatterns) {
+  TRead r = Read(Block("PlayOrder=0,5,5\n[Pattern0]\n") + kEmptyRow + "\n");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.m->Pattern(0)->Length, 1);
+  ASSERT_NE(r.m->Pattern(5), nullptr);
+  EXPECT_EQ(r.m->Pattern(5)->Length, 64);
+  EXPECT_EQ(r.m->Pattern(5)->Rows[0], TPatternRow{});
+  EXPECT_EQ(r.m->Pattern(1), nullptr);
 }
 
 TEST(TextReader, LaterSectionReplacesEarlier) {

@@ -78,7 +78,7 @@ TEST(TextWriter, PlayOrderLoopMark) {
 TEST(TextWriter, ControlBytesInTitleBecomeBlanks) {
   ModulePtr m = NewModule();
   m->Title = "a\nb\rc\x1f" "d";
-  m->Author = std::string("x\0y", 3);
+  m->Author = std::string("\t x\0y \n", 8);
   const auto lines = Lines(Write(*m));
   EXPECT_EQ(lines[3], "Title=a b c d");
   EXPECT_EQ(lines[4], "Author=x y");
