@@ -40,7 +40,9 @@ std::string Decimal(int32_t value) { return std::to_string(value); }
 // "+" and the value or "-" and the magnitude, in hexadecimal.
 std::string SignedHex(int32_t value, int digits) {
   const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  return (value < 0 ? "-" : "+") + Hex(magnitude, digits);
+  std::string s(1, value < 0 ? '-' : '+');
+  s += Hex(magnitude, digits);
+  return s;
 }
 
 std::string FormatCell(const TChannelLine& cell) {
@@ -60,7 +62,7 @@ std::string FormatCell(const TChannelLine& cell) {
 std::string EnvelopeField(const TPattern& pattern, int32_t line, int32_t envelopeNoteTable) {
   if (envelopeNoteTable >= 0) {
     const int32_t note = RowEnvelopeNote(pattern, line, envelopeNoteTable);
-    if (note >= 0) return "." + FormatNoteText(note, 0);
+    if (note >= 0) return std::string(1, '.') + FormatNoteText(note, 0);
   }
   return FormatHexDotted(pattern.Rows[static_cast<size_t>(line)].Envelope);
 }
@@ -79,7 +81,7 @@ std::string FormatHexDotted(int32_t value) {
 std::string FormatNumberDotted(int32_t value, bool decimal) {
   if (value == 0) return "..";
   const std::string digits = decimal ? Decimal(value) : Hex(static_cast<uint32_t>(value), 1);
-  return digits.size() == 1 ? "." + digits : digits;
+  return digits.size() == 1 ? std::string(1, '.') + digits : digits;
 }
 
 std::string FormatHexDigitOrDot(int32_t value) {
@@ -118,7 +120,10 @@ std::string TicksToTimeText(int32_t ticks) {
   constexpr int32_t kSecondsPerMinute = 60;
   const double exact = ticks * kMilliHertzPerHertz / Options.InterruptFrequency;
   const auto seconds = static_cast<int32_t>(std::nearbyint(exact));
-  return Decimal(seconds / kSecondsPerMinute) + ":" + FormatTwoDigits(seconds % kSecondsPerMinute);
+  std::string s = Decimal(seconds / kSecondsPerMinute);
+  s += ':';
+  s += FormatTwoDigits(seconds % kSecondsPerMinute);
+  return s;
 }
 
 std::string FormatSampleTick(const TSampleTick& tick, bool withVolumeBar, bool withNoiseForm) {
@@ -131,7 +136,9 @@ std::string FormatSampleTick(const TSampleTick& tick, bool withVolumeBar, bool w
   s += tick.ToneAccumulate ? "^ " : "_ ";
   s += SignedHex(tick.NoiseEnvelopeShift, kNoiseShiftDigits);
   if (withNoiseForm) {
-    s += "(" + Hex(static_cast<uint32_t>(static_cast<uint8_t>(tick.NoiseEnvelopeShift)) & kNoiseShiftMask, 2) + ")";
+    s += '(';
+    s += Hex(static_cast<uint32_t>(static_cast<uint8_t>(tick.NoiseEnvelopeShift)) & kNoiseShiftMask, 2);
+    s += ')';
   }
   s += tick.NoiseEnvelopeAccumulate ? "^ " : "_ ";
   s += Hex(tick.Volume, 1);
