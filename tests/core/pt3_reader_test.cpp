@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/pt3_reader.h"
-#include "pt3_image_builder.h"
+#include "support/pt3_image_builder.h"
 
 namespace {
 
