@@ -16,6 +16,8 @@ constexpr uint8_t kFourFramesMark = 0xFE;   // followed by n: 4 × n frames
 constexpr uint32_t kMaxFourFrames = 255;
 
 struct TPSGState {
+  explicit TPSGState(std::ostream& out) : Out(out) {}
+
   std::ostream& Out;
   TFrameLoop Loop;
   TRegisterFrame Previous{};
@@ -66,7 +68,7 @@ void WriteFrameMarks(std::ostream& out, uint32_t count) {
 }
 
 void WritePSG(std::ostream& out, TModule& module) {
-  TPSGState s{out};
+  TPSGState s(out);
   StartFrameLoop(s.Loop, module);
   s.Previous = CurrentFrame(s.Loop);
   out.write(reinterpret_cast<const char*>(kPSGHeader.data()), kPSGHeader.size());

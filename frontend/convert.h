@@ -11,6 +11,8 @@
 #include "core/moduletypes.h"
 
 struct TConvertInput {
+  TConvertInput(TSpeccyModule& image, int32_t length) : Image(image), Length(length) {}
+
   TSpeccyModule& Image;
   int32_t Length = 0;            // bytes of module data in the image
   uint16_t LoadAddress = 0;      // FXM

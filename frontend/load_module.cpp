@@ -26,7 +26,7 @@ bool LoadSecondModule(const std::string& fileName, const TModuleFileInfo& info,
   if (out.Type2 == Unknown) return true;
   out.M2 = NewModule();
   ModulePtr unused;
-  return ConvertByType(out.Type2, TConvertInput{image, info.Size2}, *out.M2, unused);
+  return ConvertByType(out.Type2, TConvertInput(image, info.Size2), *out.M2, unused);
 }
 
 }  // namespace
@@ -39,8 +39,12 @@ TLoadStatus LoadModuleFile(const std::string& fileName, TLoadedModules& out) {
   out.Type1 = ReadModuleFile(*image, fileName, info);
   out.Type2 = info.Type2;
   if (out.Type1 == Unknown) return TLoadStatus::Unknown;
-  const TConvertInput input{*image, info.Size, info.LoadAddress, info.PlayLength,
-                            info.ContainerByte, info.Title, info.Author};
+  TConvertInput input(*image, info.Size);
+  input.LoadAddress = info.LoadAddress;
+  input.PlayLength = info.PlayLength;
+  input.ContainerByte = info.ContainerByte;
+  input.Title = info.Title;
+  input.Author = info.Author;
   if (!ConvertByType(out.Type1, input, *out.M1, out.M2)) return TLoadStatus::NoConvert;
   if (!out.M2 && out.Type2 != Unknown && info.Size2 != 0) {
     if (!LoadSecondModule(fileName, info, *image, out)) return TLoadStatus::NoConvert;

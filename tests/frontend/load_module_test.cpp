@@ -104,7 +104,7 @@ TEST(LoadModule, TypeOutsideTheTableHasNoReader) {
   ModulePtr m = NewModule();
   ModulePtr m2;
   for (int type : {0, kLastModuleType + 1, 255}) {
-    EXPECT_FALSE(ConvertByType(static_cast<Available_Types>(type), TConvertInput{image, 100}, *m, m2)) << type;
+    EXPECT_FALSE(ConvertByType(static_cast<Available_Types>(type), TConvertInput(image, 100), *m, m2)) << type;
   }
 }
 

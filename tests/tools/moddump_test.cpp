@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/json_check.h"
 #include "support/pt3_image_builder.h"
 #include "support/temp_file.h"
 
@@ -44,8 +46,12 @@ TRun Moddump(const std::string& module, const std::string& base) {
   return RunIn(fs::path(base).parent_path().string(), Quoted(module) + " " + Quoted(base));
 }
 
-bool ValidJson(const std::string& path) {
-  const std::string cmd = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + Quoted(path);
+bool ValidJson(const std::string& path) { return TJsonCheck::Valid(ReadAll(path)); }
+
+// A second opinion from Python's own parser, one run for many files.
+bool PythonParsesJson(const std::vector<std::string>& paths) {
+  std::string cmd = "python3 -c 'import json,sys; [json.load(open(p)) for p in sys.argv[1:]]'";
+  for (const std::string& p : paths) cmd += " " + Quoted(p);
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -63,10 +69,12 @@ std::vector<std::string> Written(const std::string& dir) {
 
 TEST(Moddump, EveryTestPT3File) {
   const fs::path dir = fs::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
-  int files = 0;
+  std::vector<std::unique_ptr<TTempFile>> outputs;
+  std::vector<std::string> jsons;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    TTempFile out("out");
+    const TTempFile& out = *outputs.emplace_back(std::make_unique<TTempFile>("out"));
+    jsons.push_back(out.Path() + ".json");
     const TRun r = Moddump(entry.path().string(), out.Path());
     EXPECT_EQ(r.Code, 0) << name;
     EXPECT_TRUE(r.Out == "OK 13 0\n" || r.Out == "OK 13 13\n") << name << ": " << r.Out;
@@ -77,13 +85,14 @@ TEST(Moddump, EveryTestPT3File) {
     EXPECT_LE(regs, 630000u) << name;
     if (r.Out == "OK 13 13\n") {
       EXPECT_TRUE(ValidJson(out.Path() + "-2.json")) << name;
+      jsons.push_back(out.Path() + "-2.json");
       EXPECT_EQ(fs::file_size(out.Path() + "-2.regs") % 14, 0u) << name;
     } else {
       EXPECT_FALSE(fs::exists(out.Path() + "-2.json")) << name;
     }
-    ++files;
   }
-  EXPECT_EQ(files, 24);
+  EXPECT_EQ(outputs.size(), 24u);
+  EXPECT_TRUE(PythonParsesJson(jsons));
 }
 
 TEST(Moddump, TwoChipPT3GivesFourFilesAndTypeTwoZero) {
