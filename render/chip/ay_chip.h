@@ -1,0 +1,121 @@
+// One AY-3-8910 / YM2149 sound chip at the level of its generators: three
+// square-wave tone generators, a 17-bit noise shift register, the envelope
+// generator with its eight step rules, and the per-channel mixer gates and
+// amplitude control. One tick is eight cycles of the chip clock. The output
+// is not a voltage: each tick the mixer adds a pre-computed level per
+// sounding channel (levels.h). Left out: the I/O ports, the register
+// read-back and any analogue behaviour.
+//
+// State is a plain struct; a caller holds as many chips as it needs and
+// calls ChipTick then MixStereo (or MixMono) once per tick and chip.
+#pragma once
+#include <cstdint>
+
+#include "render/chip/ay_registers.h"
+#include "render/chip/levels.h"
+
+namespace ay {
+
+enum ChannelIndex : int { kChannelA = 0, kChannelB = 1, kChannelC = 2 };
+constexpr int kChannelCount = 3;
+
+constexpr uint32_t kNoiseReset = 0xFFFF;
+constexpr uint32_t kNoiseMask = 0x1FFFF;
+constexpr int kNoiseOutputBit = 16;
+constexpr uint8_t kAmplitudeEnvelopeBit = 0x10;
+constexpr uint8_t kShapeAttackBit = 0x04;
+constexpr int32_t kEnvelopeTop = 31;
+
+struct TSoundChip;
+using TEnvelopeStep = void (*)(TSoundChip&);
+
+// The step rule of shapes 0-3 and 9 (decay, then silence); the others are
+// installed by SetEnvelopeShape.
+void EnvelopeDecayHold(TSoundChip& chip);
+
+struct TSoundChip {
+  TRegisterAY Registers;
+  bool EnvelopeRunning = false;
+  int32_t EnvelopePosition = 0;            // 0..31; -1 or 32 only right after a shape write
+  uint16_t ToneCounter[kChannelCount] = {};
+  uint16_t NoiseCounter = 0;
+  uint32_t EnvelopeCounter = 0;
+  int32_t ToneOutput[kChannelCount] = {};  // 0 or 1
+  uint32_t NoiseGenerator = kNoiseReset;   // bits 0..16
+  TEnvelopeStep EnvelopeStep = &EnvelopeDecayHold;
+  bool ToneEnabled[kChannelCount] = {};
+  bool NoiseEnabled[kChannelCount] = {};
+  bool FixedAmplitude[kChannelCount] = {};
+};
+
+inline uint32_t NoiseStep(uint32_t seed) {
+  return (((seed << 1) | 1u) ^ ((seed >> 13) & 1u) ^ (seed >> 16)) & kNoiseMask;
+}
+
+// Advances the chip by one tick.
+inline void ChipTick(TSoundChip& chip) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    chip.ToneCounter[ch] = static_cast<uint16_t>(chip.ToneCounter[ch] + 1);
+    if (chip.ToneCounter[ch] >= chip.Registers.Tone(ch)) {
+      chip.ToneCounter[ch] = 0;
+      chip.ToneOutput[ch] ^= 1;
+    }
+  }
+  chip.NoiseCounter = static_cast<uint16_t>(chip.NoiseCounter + 1);
+  if ((chip.NoiseCounter & 1u) == 0 && chip.NoiseCounter >= 2u * chip.Registers.Noise()) {
+    chip.NoiseCounter = 0;
+    chip.NoiseGenerator = NoiseStep(chip.NoiseGenerator);
+  }
+  if (chip.EnvelopeCounter == 0) chip.EnvelopeStep(chip);
+  ++chip.EnvelopeCounter;
+  if (chip.EnvelopeCounter >= chip.Registers.EnvelopePeriod()) chip.EnvelopeCounter = 0;
+}
+
+// Level index of a channel: its fixed amplitude N as 2N + 1, or the envelope.
+inline int32_t LevelIndex(const TSoundChip& chip, int ch) {
+  if (!chip.FixedAmplitude[ch]) return chip.EnvelopePosition;
+  // The mask only matters for amplitudes above 15, which no setter path
+  // hands in; it keeps the index inside the tables whatever was written.
+  return (2 * chip.Registers.Amplitude(ch) + 1) & kEnvelopeTop;
+}
+
+// 1 when the channel's tone and noise gates are both open.
+inline int32_t ChannelGate(const TSoundChip& chip, int ch) {
+  int32_t gate = chip.ToneEnabled[ch] ? chip.ToneOutput[ch] : 1;
+  if (chip.NoiseEnabled[ch]) gate &= static_cast<int32_t>(chip.NoiseGenerator >> kNoiseOutputBit);
+  return gate;
+}
+
+inline void MixStereo(const TSoundChip& chip, int32_t& left, int32_t& right, const TLevels& levels) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (ChannelGate(chip, ch) == 0) continue;
+    const int32_t index = LevelIndex(chip, ch);
+    left += levels.Channel[ch].Left[index];
+    right += levels.Channel[ch].Right[index];
+  }
+}
+
+inline void MixMono(const TSoundChip& chip, int32_t& sum, const TLevels& levels) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (ChannelGate(chip, ch) != 0) sum += levels.Channel[ch].Left[LevelIndex(chip, ch)];
+  }
+}
+
+void SetMixer(TSoundChip& chip, uint8_t value);
+void SetEnvelopeShape(TSoundChip& chip, uint8_t shape);
+void SetAmplitude(TSoundChip& chip, int ch, uint8_t value);
+inline void SetAmplitudeA(TSoundChip& chip, uint8_t v) { SetAmplitude(chip, kChannelA, v); }
+inline void SetAmplitudeB(TSoundChip& chip, uint8_t v) { SetAmplitude(chip, kChannelB, v); }
+inline void SetAmplitudeC(TSoundChip& chip, uint8_t v) { SetAmplitude(chip, kChannelC, v); }
+
+// Clears the registers and the generators: tone and noise enabled on every
+// channel, fixed amplitude 0, noise register 0xFFFF, envelope idle.
+void ResetAYChip(TSoundChip& chip);
+
+// One register write with the chip's bit widths (tone high bytes 4 bits,
+// noise 5, mixer 6, amplitudes 5, shape 4); registers outside 0..13 are
+// ignored. The unmasked form stores the value as given.
+void SetAYRegister(TSoundChip& chip, int32_t reg, uint8_t value);
+void SetAYRegisterUnmasked(TSoundChip& chip, int32_t reg, uint8_t value);
+
+}  // namespace ay
