@@ -17,6 +17,13 @@ int32_t Count(int32_t length, int32_t capacity) { return std::clamp(length, 0, c
 
 void AddNumber(std::string& line, int32_t value) { line += std::to_string(value); }
 
+// `"slot":` opening an item of the pattern, sample or ornament section.
+void AddSlotKey(std::string& line, int slot) {
+  line += '"';
+  AddNumber(line, slot);
+  line += "\":";
+}
+
 std::string RowJson(const TPatternRow& row) {
   std::string s = "[";
   AddNumber(s, row.Noise);
@@ -30,28 +37,44 @@ std::string RowJson(const TPatternRow& row) {
       AddNumber(s, v);
     }
   }
-  return s + ']';
+  s += ']';
+  return s;
 }
 
 std::string TickJson(const TSampleTick& t) {
-  auto flag = [](bool b) { return std::string(",") + BoolDigit(b); };
-  auto number = [](int32_t v) { return "," + std::to_string(v); };
-  return "[" + std::to_string(t.ToneShift) + flag(t.ToneAccumulate) + number(t.Volume) +
-         flag(t.VolumeSlide) + flag(t.VolumeSlideUp) + flag(t.EnvelopeOn) +
-         flag(t.NoiseEnvelopeAccumulate) + number(t.NoiseEnvelopeShift) + flag(t.ToneOn) +
-         flag(t.NoiseOn) + "]";
+  std::string s = "[";
+  AddNumber(s, t.ToneShift);
+  auto flag = [&s](bool b) { (s += ',') += BoolDigit(b); };
+  auto number = [&s](int32_t v) { AddNumber(s += ',', v); };
+  flag(t.ToneAccumulate);
+  number(t.Volume);
+  flag(t.VolumeSlide);
+  flag(t.VolumeSlideUp);
+  flag(t.EnvelopeOn);
+  flag(t.NoiseEnvelopeAccumulate);
+  number(t.NoiseEnvelopeShift);
+  flag(t.ToneOn);
+  flag(t.NoiseOn);
+  s += ']';
+  return s;
 }
 
 // `"slot":{"length":L,"loop":P,"items":[...]}` for a sample or ornament.
 template <typename Item>
 std::string ListJson(int slot, int32_t length, int32_t loop, int32_t count, Item item) {
-  std::string s = "\"" + std::to_string(slot) + "\":{\"length\":" + std::to_string(length) +
-                  ",\"loop\":" + std::to_string(loop) + ",\"items\":[";
+  std::string s;
+  AddSlotKey(s, slot);
+  s += "{\"length\":";
+  AddNumber(s, length);
+  s += ",\"loop\":";
+  AddNumber(s, loop);
+  s += ",\"items\":[";
   for (int32_t i = 0; i < count; ++i) {
     if (i > 0) s += ',';
     s += item(i);
   }
-  return s + "]}";
+  s += "]}";
+  return s;
 }
 
 // Appends a section's item lines, each but the last followed by a comma;
@@ -62,7 +85,8 @@ void AddSection(std::vector<std::string>& lines, std::vector<std::string> items,
     return;
   }
   for (size_t i = 0; i < items.size(); ++i) {
-    lines.push_back(std::move(items[i]) + (i + 1 < items.size() ? "," : close));
+    items[i] += i + 1 < items.size() ? "," : close;
+    lines.push_back(std::move(items[i]));
   }
 }
 
@@ -71,13 +95,16 @@ std::vector<std::string> PatternLines(const TModule& m) {
   for (int slot = 0; slot <= kMaxPattern; ++slot) {
     const PPattern p = m.Pattern(slot);
     if (p == nullptr) continue;
-    std::string s = "\"" + std::to_string(slot) + "\":[";
+    std::string s;
+    AddSlotKey(s, slot);
+    s += '[';
     const int32_t rows = Count(p->Length, kMaxPatternRows);
     for (int32_t r = 0; r < rows; ++r) {
       if (r > 0) s += ',';
       s += RowJson(p->Rows[r]);
     }
-    items.push_back(s + "]");
+    s += ']';
+    items.push_back(std::move(s));
   }
   return items;
 }
@@ -121,23 +148,32 @@ std::string JsonQuote(const std::string& s) {
       out += ch;
     }
   }
-  return out + '"';
+  out += '"';
+  return out;
 }
 
 std::vector<std::string> ModuleJsonLines(const TModule& m) {
   std::vector<std::string> lines;
-  lines.push_back("{\"title\":" + JsonQuote(m.Title) + ",\"author\":" + JsonQuote(m.Author) +
-                  ",\"noteTable\":" + std::to_string(m.NoteTable) +
-                  ",\"delay\":" + std::to_string(m.InitialDelay) +
-                  ",\"features\":" + std::to_string(m.FeaturesLevel) +
-                  ",\"loop\":" + std::to_string(m.Positions.Loop) + ",");
+  std::string head = "{\"title\":";
+  head += JsonQuote(m.Title);
+  head += ",\"author\":";
+  head += JsonQuote(m.Author);
+  for (auto [key, value] : {std::pair{",\"noteTable\":", int32_t{m.NoteTable}},
+                            {",\"delay\":", int32_t{m.InitialDelay}},
+                            {",\"features\":", m.FeaturesLevel},
+                            {",\"loop\":", m.Positions.Loop}}) {
+    AddNumber(head += key, value);
+  }
+  head += ',';
+  lines.push_back(std::move(head));
   std::string positions = "\"positions\":[";
   const int32_t count = Count(m.Positions.Length, kMaxPositions);
   for (int32_t i = 0; i < count; ++i) {
     if (i > 0) positions += ',';
     AddNumber(positions, m.Positions.Value[i]);
   }
-  lines.push_back(positions + "],");
+  positions += "],";
+  lines.push_back(std::move(positions));
   lines.emplace_back("\"patterns\":{");
   AddSection(lines, PatternLines(m), "},");
   lines.emplace_back("\"samples\":{");

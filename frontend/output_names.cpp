@@ -4,6 +4,10 @@
 #include "core/runtime_error.h"
 
 std::string OutputName(const std::string& base, const std::string& suffix) {
-  if (base.empty()) throw TRunError("no output name given for \"" + suffix + "\" file");
+  if (base.empty()) {
+    std::string message = "no output name given for the \"";
+    (message += suffix) += "\" file";
+    throw TRunError(message);
+  }
   return base + suffix;
 }

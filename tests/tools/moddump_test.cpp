@@ -22,7 +22,12 @@ struct TRun {
   int Code = -1;
 };
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  q += s;
+  q += '\'';
+  return q;
+}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,8 +37,13 @@ std::string ReadAll(const fs::path& path) {
 // Runs a command line in `dir`; stdout is captured, the exit code decoded.
 TRun RunIn(const std::string& dir, const std::string& args) {
   const std::string out = dir + "/stdout.txt";
-  const std::string cmd = "cd " + Quoted(dir) + " && " + Quoted(std::string(AYT_BIN_DIR) + "/moddump") +
-                          " " + args + " > " + Quoted(out) + " 2> " + Quoted(dir + "/stderr.txt");
+  std::string cmd = "cd ";
+  cmd += Quoted(dir);
+  cmd += " && ";
+  cmd += Quoted(std::string(AYT_BIN_DIR) + "/moddump");
+  (cmd += ' ') += args;
+  (cmd += " > ") += Quoted(out);
+  (cmd += " 2> ") += Quoted(dir + "/stderr.txt");
   const int status = std::system(cmd.c_str());
   TRun r;
   r.Out = ReadAll(out);
@@ -43,7 +53,9 @@ TRun RunIn(const std::string& dir, const std::string& args) {
 }
 
 TRun Moddump(const std::string& module, const std::string& base) {
-  return RunIn(fs::path(base).parent_path().string(), Quoted(module) + " " + Quoted(base));
+  std::string args = Quoted(module);
+  (args += ' ') += Quoted(base);
+  return RunIn(fs::path(base).parent_path().string(), args);
 }
 
 bool ValidJson(const std::string& path) { return TJsonCheck::Valid(ReadAll(path)); }
@@ -51,7 +63,7 @@ bool ValidJson(const std::string& path) { return TJsonCheck::Valid(ReadAll(path)
 // A second opinion from Python's own parser, one run for many files.
 bool PythonParsesJson(const std::vector<std::string>& paths) {
   std::string cmd = "python3 -c 'import json,sys; [json.load(open(p)) for p in sys.argv[1:]]'";
-  for (const std::string& p : paths) cmd += " " + Quoted(p);
+  for (const std::string& p : paths) (cmd += ' ') += Quoted(p);
   return std::system(cmd.c_str()) == 0;
 }
 
