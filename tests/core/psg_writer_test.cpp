@@ -11,6 +11,7 @@
 #include "core/psg_writer.h"
 #include "core/pt3_reader.h"
 #include "support/module_builder.h"
+#include "support/register_frames.h"
 
 namespace {
 
@@ -58,16 +59,8 @@ Frames DecodePsg(const std::string& log) {
   return frames;
 }
 
-Frames PlayedFrames(TModule& m) {
-  Frames frames;
-  TFrameLoop loop;
-  StartFrameLoop(loop, m);
-  while (NextFrame(loop)) {
-    frames.push_back(CurrentFrame(loop));
-    ClearEnvelopeShape(loop);
-  }
-  return frames;
-}
+// Every frame of the song, however long.
+Frames PlayedFrames(TModule& m) { return RecordRegisterFrames(m, 1 << 30); }
 
 }  // namespace
 
