@@ -54,14 +54,11 @@ const std::array<PT3ToneTable, kNoteTableCount> kToneTables = {
 
 namespace {
 
-constexpr int kLastTable = kNoteTableCount - 1;
 constexpr int kOctave = 12;
 constexpr uint8_t kShapeNoChange = 0;
 constexpr uint8_t kShapeOff = 15;
 constexpr int kSawDivider = 16;
 constexpr int kTriangleDivider = 32;
-
-int TableIndex(int32_t table) { return table >= 0 && table < kLastTable ? table : kLastTable; }
 
 bool IsSawShape(uint8_t shape) { return shape == 8 || shape == 12; }
 bool IsTriangleShape(uint8_t shape) { return shape == 10 || shape == 14; }
@@ -84,11 +81,6 @@ const TPatternRow* RowAt(const TPattern& pattern, int32_t row) {
 }
 
 }  // namespace
-
-uint16_t NotePeriod(int32_t table, int32_t note) {
-  const int32_t index = note < 0 ? 0 : (note >= kNoteCount ? kNoteCount - 1 : note);
-  return kToneTables[TableIndex(table)][index];
-}
 
 void BuildEnvelopeNoteTable(const PT3ToneTable& table, TEnvelopeNoteRow& row) {
   const long double quarterTone = std::pow(2.0L, 1.0L / 24.0L);
@@ -148,7 +140,7 @@ bool NoteToEnvelopePeriod(const TPattern& pattern, int32_t row, int32_t note,
 int32_t RowEnvelopeNote(const TPattern& pattern, int32_t row, int32_t noteTable) {
   const TPatternRow* cells = RowAt(pattern, row);
   if (noteTable < 0 || !cells || cells->Envelope >= kEnvelopeLookupPeriods) return kNoEnvelopeNote;
-  const int32_t found = EnvelopeNoteLookup()[TableIndex(noteTable)][cells->Envelope];
+  const int32_t found = EnvelopeNoteLookup()[NoteTableIndex(noteTable)][cells->Envelope];
   for (int channel = 2; channel >= 0; --channel) {
     const uint8_t shape = cells->Channel[channel].Envelope;
     if (shape == kShapeNoChange || shape == kShapeOff) continue;
@@ -161,6 +153,6 @@ int32_t RowEnvelopeNote(const TPattern& pattern, int32_t row, int32_t noteTable)
 
 int32_t EnvelopePeriodToNote(int32_t period, int32_t noteTable) {
   if (period < 0 || period >= kEnvelopeLookupPeriods) return kNoEnvelopeNote;
-  const int32_t note = EnvelopeNoteLookup()[TableIndex(noteTable)][period] - kOctave;
+  const int32_t note = EnvelopeNoteLookup()[NoteTableIndex(noteTable)][period] - kOctave;
   return note < 0 ? kNoEnvelopeNote : note;
 }

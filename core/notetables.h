@@ -18,6 +18,11 @@ constexpr int kExtendedNoteCount = kNoteCount + 12;  // extended notes 0..107
 constexpr int8_t kNoEnvelopeNote = -1;
 
 using PT3ToneTable = std::array<uint16_t, kNoteCount>;
+
+// Table numbers 0, 1 and 2 select their table; any other number table 3.
+inline int32_t NoteTableIndex(int32_t table) {
+  return table >= 0 && table < kNoteTableCount - 1 ? table : kNoteTableCount - 1;
+}
 extern const std::array<PT3ToneTable, kNoteTableCount> kToneTables;
 
 // One row per note table: period -> extended note, or -1 where none is near.
@@ -26,7 +31,10 @@ using TEnvelopeNoteLookup = std::array<TEnvelopeNoteRow, kNoteTableCount>;
 
 // Tone period of `note` in note table 0, 1 or 2; any other table number
 // selects table 3. A note outside 0..95 is clamped into the table.
-uint16_t NotePeriod(int32_t table, int32_t note);
+inline uint16_t NotePeriod(int32_t table, int32_t note) {
+  const int32_t n = note < 0 ? 0 : (note >= kNoteCount ? kNoteCount - 1 : note);
+  return kToneTables[NoteTableIndex(table)][n];
+}
 
 // The lookup, built on the first call and read-only afterwards.
 const TEnvelopeNoteLookup& EnvelopeNoteLookup();
