@@ -10,22 +10,48 @@ TBufferMaker PlaybackBufferMaker;
 namespace {
 
 // The resampler's tick source: every chip ticks once and adds its levels.
+// A chip's levels are mixed again only on the ticks where one of its
+// generators moved, and on the first tick of a run (the player may have
+// written its registers since the last one); otherwise they are the
+// previous tick's. Ticks in which no audible generator of any chip moves
+// repeat the value, so they are skipped in one step.
 struct TChipsSource {
   ay::TSoundChip* const* Chips;
   size_t Count;
   const ay::TLevels& Levels;
+  bool Stale = true;
+  int32_t Left[kMaxPlayers] = {}, Right[kMaxPlayers] = {};
 
-  void TickStereo(int32_t& left, int32_t& right) {
+  template <bool Stereo>
+  uint32_t Tick(int32_t& left, int32_t& right, uint32_t most) {
+    uint32_t quiet = most - 1;
     for (size_t i = 0; i < Count; ++i) {
-      ay::ChipTick(*Chips[i]);
-      ay::MixStereo(*Chips[i], left, right, Levels);
+      ay::TSoundChip& chip = *Chips[i];
+      if (ay::ChipTick(chip) || Stale) {
+        Left[i] = Right[i] = 0;
+        if constexpr (Stereo) {
+          ay::MixStereo(chip, Left[i], Right[i], Levels);
+        } else {
+          ay::MixMono(chip, Left[i], Levels);
+        }
+      }
+      left += Left[i];
+      right += Right[i];
+      if (quiet > 0) {
+        const uint32_t q = ay::QuietTicks(chip, Levels);
+        quiet = q < quiet ? q : quiet;
+      }
     }
+    Stale = false;
+    if (quiet > 0) {
+      for (size_t i = 0; i < Count; ++i) ay::SkipQuietTicks(*Chips[i], quiet);
+    }
+    return 1 + quiet;
   }
-  void TickMono(int32_t& sum) {
-    for (size_t i = 0; i < Count; ++i) {
-      ay::ChipTick(*Chips[i]);
-      ay::MixMono(*Chips[i], sum, Levels);
-    }
+  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t most) { return Tick<true>(left, right, most); }
+  uint32_t TickMono(int32_t& sum, uint32_t most) {
+    int32_t unused = 0;
+    return Tick<false>(sum, unused, most);
   }
 };
 
@@ -71,6 +97,7 @@ void Synthesize(TBufferMaker& bm, void* buffer) {
 }  // namespace
 
 PPlayer AddPlayer(TBufferMaker& bm, PModule module) {
+  if (bm.Players.size() >= kMaxPlayers) return nullptr;
   bm.Chips.push_back(std::make_unique<TEmulatedChip>());
   bm.ChipStates.push_back(&bm.Chips.back()->State);
   bm.OwnedPlayers.push_back(NewPlayer(module, bm.Chips.back().get()));

@@ -15,6 +15,9 @@
 #include "render/chip/resampler.h"
 #include "render/emulated_chip.h"
 
+// A buffer maker drives one or two chips.
+constexpr size_t kMaxPlayers = 2;
+
 struct TBufferMaker {
   bool Interactive = false;   // steps by the interactive play mode, feeds the ring
   std::vector<PPlayer> Players;                       // one per chip, in chip order
@@ -32,7 +35,8 @@ struct TBufferMaker {
 // renders with it here.
 extern TBufferMaker PlaybackBufferMaker;
 
-// Adds a player for `module` with an emulated chip of its own.
+// Adds a player for `module` with an emulated chip of its own; null when
+// the buffer maker already has two.
 PPlayer AddPlayer(TBufferMaker& bm, PModule module);
 
 // Fills `buffer` (room for Resampler.BufferLength samples of the installed
