@@ -1,0 +1,18 @@
+// PT3 writer: a module as a PT3 file image (one chip per image). The
+// patterns that the position list names are renumbered densely in order of
+// number, each of their channels is encoded as a PT3 channel stream,
+// identical streams are stored once, and only the samples and ornaments the
+// streams use are written (ornament 0 always, as a single zero step).
+// A list of 256 positions is written in full with its end mark, although the
+// count byte can only say 0. Not modelled: merging equal samples or ornaments.
+#pragma once
+#include <cstdint>
+
+#include "core/image.h"
+#include "core/model.h"
+
+// Writes `module` into `buffer` (which the caller has cleared). True: the
+// image is buffer[0 .. size-1]. False: the image would outgrow the 65,536
+// bytes of the buffer; `size` is unchanged and the buffer holds a partial
+// image. The module is only read.
+bool SavePT3(TSpeccyModule& buffer, const TModule& module, int32_t& size);
