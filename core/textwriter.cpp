@@ -1,0 +1,120 @@
+// Text module writer.
+#include "core/textwriter.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/runtime_error.h"
+#include "core/textfields.h"
+#include "core/textformat.h"
+
+namespace {
+
+constexpr std::string_view kAbsentSampleLine = "tne +000_ +00_ 0_ L";
+constexpr std::string_view kAbsentOrnamentLine = "L0";
+constexpr int32_t kVersionBase = 5;  // features level 0..2 -> "3.5".."3.7"
+
+// A title or author as one header value: every byte below 32 becomes a
+// blank (a line feed would split the header line), and blanks at the ends,
+// which the reader drops from every line, are left out.
+std::string HeaderText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  }
+  return std::string(TrimBlanks(s));
+}
+
+std::string PlayOrderText(const TPosition& positions) {
+  std::string s;
+  const int32_t length = std::clamp(positions.Length, 0, kMaxPositions);
+  for (int32_t i = 0; i < length; ++i) {
+    if (i > 0) s += ',';
+    if (i == positions.Loop) s += 'L';
+    s += std::to_string(positions.Value[static_cast<size_t>(i)]);
+  }
+  return s;
+}
+
+void WriteHeader(std::ostream& out, const TModule& m) {
+  out << "[Module]\n"
+      << "ZalbonTrackerII=" << (m.OwnHeader ? 1 : 0) << '\n'
+      << "Version=3." << m.FeaturesLevel + kVersionBase << '\n'
+      << "Title=" << HeaderText(m.Title) << '\n'
+      << "Author=" << HeaderText(m.Author) << '\n'
+      << "NoteTable=" << static_cast<int>(m.NoteTable) << '\n'
+      << "Speed=" << static_cast<int>(m.InitialDelay) << '\n'
+      << "PlayOrder=" << PlayOrderText(m.Positions) << '\n'
+      << '\n';
+}
+
+}  // namespace
+
+void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n) {
+  const TOrnament* ornament = m.Ornament(n);
+  if (ornament == nullptr) {
+    out << kAbsentOrnamentLine << '\n';
+    return;
+  }
+  const int32_t length = std::clamp(ornament->Length, 0, kOrnamentSteps);
+  for (int32_t i = 0; i < length; ++i) {
+    if (i == ornament->Loop) out << 'L';
+    out << static_cast<int>(ornament->Steps[static_cast<size_t>(i)]);
+    if (i + 1 < length) out << ',';
+  }
+  out << '\n';
+}
+
+void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
+  const TSample* sample = m.Sample(n);
+  if (sample == nullptr) {
+    out << kAbsentSampleLine << '\n';
+    return;
+  }
+  const int length = std::min<int>(sample->Length, kSampleTicks);
+  for (int i = 0; i < length; ++i) {
+    out << FormatSampleTick(sample->Ticks[static_cast<size_t>(i)], false, false);
+    if (i == sample->Loop) out << " L";
+    out << '\n';
+  }
+}
+
+void WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
+  const TPattern* pattern = m.Pattern(n);
+  const int32_t length = pattern ? std::clamp(pattern->Length, 0, kMaxPatternRows) : kDefaultPatternRows;
+  for (int32_t line = 0; line < length; ++line) {
+    out << FormatPatternLine(pattern, line, &DefaultChannelOrder, false, false, -1, false) << '\n';
+  }
+}
+
+void WriteTextModule(std::ostream& out, const TModule& m) {
+  WriteHeader(out, m);
+  for (int32_t n = 1; n < kOrnamentSlots; ++n) {
+    out << "[Ornament" << n << "]\n";
+    WriteOrnamentBlock(out, m, n);
+    out << '\n';
+  }
+  for (int32_t n = 1; n <= kSampleSlots; ++n) {
+    out << "[Sample" << n << "]\n";
+    WriteSampleBlock(out, m, n);
+    out << '\n';
+  }
+  for (int32_t n = 0; n <= kMaxPattern; ++n) {
+    if (m.Pattern(n) == nullptr) continue;
+    out << "[Pattern" << n << "]\n";
+    WritePatternBlock(out, m, n);
+    out << '\n';
+  }
+}
+
+void SaveTextModule(const std::string& fileName, const TModule& m, bool append) {
+  // Appending needs an existing file: "in | out" opens without creating.
+  const auto mode = append ? std::ios::in | std::ios::out | std::ios::binary
+                           : std::ios::out | std::ios::trunc | std::ios::binary;
+  std::fstream file(fileName, mode);
+  if (!file) throw TRunError("cannot open file for writing: \"" + fileName + "\"");
+  if (append) file.seekp(0, std::ios::end);
+  WriteTextModule(file, m);
+  file.flush();
+  if (!file) throw TRunError("cannot write file: \"" + fileName + "\"");
+}

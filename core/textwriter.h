@@ -1,0 +1,25 @@
+// Writer of the text module format: one module block in canonical form
+// (fixed key names, every ornament 1..15 and sample 1..31 with a
+// placeholder body for an absent one, the patterns that exist). Bytes below
+// 32 in the title and author are written as blanks and blanks at their ends
+// are left out, so the header stays one line per key and reads back as
+// written. The writer expects a normalised module (lengths of at least
+// one); nothing is escaped or checked otherwise.
+#pragma once
+#include <ostream>
+#include <string>
+
+#include "core/model.h"
+
+void WriteTextModule(std::ostream& out, const TModule& m);
+
+// The ornament line of slot n ("L0" for an absent ornament) and its LF.
+void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n);
+// The tick lines of slot n ("tne +000_ +00_ 0_ L" for an absent sample).
+void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n);
+// The pattern lines of slot n (64 empty rows for an absent pattern).
+void WritePatternBlock(std::ostream& out, const TModule& m, int32_t n);
+
+// Creates (or empties) the file, or appends to an existing one. A file that
+// cannot be opened or written throws TRunError.
+void SaveTextModule(const std::string& fileName, const TModule& m, bool append);
