@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "player_rig.h"
+#include "support/player_rig.h"
 
 constexpr int kFrameRegisters = 14;
 constexpr int kMaxRecordedFrames = 45000;
