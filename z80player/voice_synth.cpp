@@ -11,11 +11,13 @@ namespace {
 struct TVoiceTicks {
   TVoiceSynth& V;
 
-  void TickStereo(int32_t& left, int32_t& right) {
+  // One tick at a time: the value of each tick is computed.
+  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t /*most*/) {
     TickChip(V.Chips[0].Chip, left, right);
     if (V.TwoChips) TickChip(V.Chips[1].Chip, left, right);
+    return 1;
   }
-  void TickMono(int32_t& sum) {
+  uint32_t TickMono(int32_t& sum, uint32_t /*most*/) {
     ay::ChipTick(V.Chips[0].Chip);
     sum += V.BeeperLevel;
     ay::MixMono(V.Chips[0].Chip, sum, V.Levels);
@@ -23,6 +25,7 @@ struct TVoiceTicks {
       ay::ChipTick(V.Chips[1].Chip);
       ay::MixMono(V.Chips[1].Chip, sum, V.Levels);
     }
+    return 1;
   }
   // The beeper is part of every chip's contribution.
   void TickChip(ay::TSoundChip& chip, int32_t& left, int32_t& right) {
