@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # chiprender speed: seconds of audio rendered per CPU second (user + system),
 # one chip and two chips, at 48,000 Hz and 22,050 Hz, in the optimised build
-# in build-fast/. Each figure is the best of three runs. The one-chip song is
+# in build-fast/. Each figure is the best of five runs. The one-chip song is
 # a long test module (the demo tune when the test data is absent); the
 # two-chip file is made from the two halves of a Turbosound song.
 set -euo pipefail
@@ -28,7 +28,7 @@ fi
 TIMEFORMAT='%U %S'
 measure() {  # module, chips, rate
   local best="" line cpu
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     { time build-fast/bin/chiprender "$1" "$work/out.raw" "$seconds" AY "$3" 1 >"$work/line"; } 2>"$work/time"
     cpu=$(awk '{print $1 + $2}' "$work/time")
     if [[ -z $best ]] || awk -v a="$cpu" -v b="$best" 'BEGIN{exit !(a < b)}'; then best=$cpu; fi
