@@ -172,8 +172,9 @@ int32_t ModuleTick(TPlayer& p, bool applyMutes) {
   if (count == 0) return kTickSongEnd;
   int32_t result = PatternTick(p, applyMutes);
   if (result != kTickPatternEnd) return result;
-  ++p.CurrentPosition;
-  if (p.CurrentPosition >= count || p.CurrentPosition < 0) {
+  if (p.CurrentPosition >= 0 && p.CurrentPosition < count - 1) {
+    ++p.CurrentPosition;
+  } else {
     const int32_t loop = p.Module->Positions.Loop;
     p.CurrentPosition = loop >= 0 && loop < count ? loop : 0;
     result = kTickSongEnd;

@@ -413,7 +413,8 @@ bool LoadPT3(const TSpeccyModule& image, int32_t length, TModule& module, Module
     module.Positions.Value[i] = v;
     second->Positions.Value[i] = v;
     DecodePT3Pattern(reader, *second, v, v);
-    if (!reader.Failed) DecodePT3Pattern(reader, module, v, p);
+    if (reader.Failed) break;
+    DecodePT3Pattern(reader, module, v, p);
     MirrorSpeed(*module.Pattern(v), *second->Pattern(v));
   }
   module.Positions.Length = i;

@@ -44,8 +44,8 @@ int32_t PositionTicks(const TModule& module, int32_t position, int32_t& delay) {
 int32_t AbsentPatternRowAt(int32_t start, int32_t ticks, int32_t delay) {
   if (start >= ticks) return 0;
   if (delay <= 0) return -1;
-  const int32_t row = (ticks - start + delay - 1) / delay;
-  return row < kAbsentPatternRows ? row : -1;
+  const int64_t row = (int64_t{ticks} - start + delay - 1) / delay;
+  return row < kAbsentPatternRows ? static_cast<int32_t>(row) : -1;
 }
 
 }  // namespace

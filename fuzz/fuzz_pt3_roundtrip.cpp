@@ -12,8 +12,8 @@
 #include "core/normalise.h"
 #include "core/pt3_reader.h"
 #include "core/pt3_writer.h"
-#include "tests/support/pt3_writer_rules.h"
-#include "tests/support/register_frames.h"
+#include "support/pt3_writer_rules.h"
+#include "support/register_frames.h"
 
 namespace {
 

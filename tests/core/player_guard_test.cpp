@@ -182,6 +182,9 @@ TEST(PlayerGuards, LineAndPositionSetFromOutside) {
   SetPlayerPosition(rig.Player, 300);
   EXPECT_EQ(rig.Player.CurrentPosition, 300);
   EXPECT_EQ(TicksToEnd(rig, 100), 64 + 1);  // no pattern there: 64 empty rows
+  SetPlayerPosition(rig.Player, 0x7FFFFFFF);
+  EXPECT_EQ(TicksToEnd(rig, 100), 64 + 1);
+  EXPECT_EQ(rig.Player.CurrentPosition, 0);
   SetPlayerPattern(rig.Player, kTestPattern);
   SetPlayerLine(rig.Player, -9);
   EXPECT_EQ(PatternTick(rig.Player, false), kTickMixed);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/pt3_reader.h"
-#include "pt3_image_builder.h"
+#include "support/pt3_image_builder.h"
 
 namespace {
 
@@ -326,6 +326,26 @@ TEST(PT3Reader, StreamWithoutAnEntryEndFails) {
   ASSERT_NE(m->Pattern(0), nullptr);   // the position still names a pattern
   EXPECT_EQ(m->Positions.Length, 1);
   EXPECT_EQ(m->Pattern(0)->Length, 0);
+}
+
+TEST(PT3Reader, SecondChipStreamWithoutAnEntryEndFails) {
+  TSpeccyModule image;
+  image.Bytes.fill(0xC1);
+  image.SetByte(pt3::kVersionDigit, '7');
+  image.SetByte(pt3::kTwoChipMarker, 2);   // chip 2 plays file pattern 1 first
+  image.SetWord(pt3::kPatternTable, 0x0300);
+  image.SetByte(pt3::kPositionList, 0);
+  image.SetByte(pt3::kPositionList + 1, pt3::kPositionEnd);
+  for (uint32_t w = 0; w < 6; ++w) image.SetWord(0x0300 + 2 * w, 0x1000);
+  ModulePtr m = NewModule();
+  ModulePtr m2;
+  EXPECT_FALSE(LoadPT3(image, 0x2000, *m, m2));
+  ASSERT_NE(m2, nullptr);
+  EXPECT_EQ(m->Positions.Length, m2->Positions.Length);
+  for (int32_t i = 0; i < m->Positions.Length; ++i) {
+    EXPECT_NE(m->Pattern(m->Positions.Value[i]), nullptr);
+    EXPECT_NE(m2->Pattern(m2->Positions.Value[i]), nullptr);
+  }
 }
 
 TEST(PT3Reader, TwoChipsFromVersionSeven) {

@@ -118,27 +118,43 @@ TImage LoadFile(const fs::path& path) {
   return image;
 }
 
+// Checks one module read from a test file; answers whether it played alike
+// without any writer rule.
+bool CheckFileModule(TModule& m, const std::string& name) {
+  EXPECT_FALSE(RecordRegisterFrames(m).empty()) << name;
+  const TWritten written = CheckFramesSurviveWrite(m, name);
+  if (written.rules.Any()) {
+    std::printf("%s: writer rules applied (%s%s%s), frames %s\n", name.c_str(),
+                written.rules.droppedSample ? "unnamed sample dropped " : "",
+                written.rules.silentSample ? "absent sample written silent " : "",
+                written.rules.ornamentZero ? "ornament 0 written as zero step" : "",
+                written.playsAsBefore ? "unchanged" : "changed");
+  }
+  // None of these files holds a row the writer folds, so the first image
+  // already writes back to itself.
+  const TImage again = WriteImage(*ReadImage(written.image));
+  EXPECT_TRUE(again == written.image) << name;
+  return !written.rules.Any();
+}
+
 TEST(PT3RoundTrip, TestDataFilesPlayAlikeAfterRewrite) {
   const std::vector<fs::path> files = PT3Files();
   ASSERT_FALSE(files.empty());
-  int exact = 0;
+  int modules = 0, exact = 0;
   for (const fs::path& path : files) {
     const std::string name = path.filename().string();
     const TImage file = LoadFile(path);
-    ModulePtr m = ReadImage(*file.bytes, file.size);
-    EXPECT_FALSE(RecordRegisterFrames(*m).empty()) << name;
-    const TWritten written = CheckFramesSurviveWrite(*m, name);
-    exact += written.rules.Any() ? 0 : 1;
-    if (written.rules.Any()) {
-      std::printf("%s: writer rules applied (%s%s%s), frames %s\n", name.c_str(),
-                  written.rules.droppedSample ? "unnamed sample dropped " : "",
-                  written.rules.silentSample ? "absent sample written silent " : "",
-                  written.rules.ornamentZero ? "ornament 0 written as zero step" : "",
-                  written.playsAsBefore ? "unchanged" : "changed");
+    ModulePtr m = NewModule();
+    ModulePtr second;
+    LoadPT3(*file.bytes, file.size, *m, second);
+    exact += CheckFileModule(*m, name) ? 1 : 0;
+    ++modules;
+    if (second) {   // the second chip's song is written as an image of its own
+      exact += CheckFileModule(*second, name + " (chip 2)") ? 1 : 0;
+      ++modules;
     }
-    CheckRewriteIsStable(written.image, name);
   }
-  std::printf("%d of %zu files play alike without any writer rule\n", exact, files.size());
+  std::printf("%d of %d modules play alike without any writer rule\n", exact, modules);
 }
 
 TEST(PT3RoundTrip, GeneratedModulesPlayAlikeAfterRewrite) {

@@ -277,6 +277,25 @@ TEST(PT3Writer, PositionOutsidePatternSlotsWrittenAsAbsentPattern) {
   EXPECT_EQ(w.Word(table + 10), absent);
 }
 
+TEST(PT3Writer, CellNumbersOutsideTablesMarkNothing) {
+  // Not expected from a normalised module; the writer's own tables stay whole.
+  ModulePtr m = NewModule();
+  auto p = NewPattern();
+  TChannelLine& c = p->Rows[0].Channel[0];
+  c.Note = 36;
+  c.Sample = 40;
+  c.Ornament = 20;
+  c.Envelope = 3;
+  m->PatternSlot(0) = std::move(p);
+  SetPositions(*m, {0});
+  const Written w = Write(*m);
+  ASSERT_TRUE(w.ok);
+  for (uint32_t word = 105; word < kOrnamentZeroWord; word += 2) EXPECT_EQ(w.Word(word), 0) << word;
+  for (uint32_t word = kOrnamentZeroWord + 2; word < kPositionsAt; word += 2) {
+    EXPECT_EQ(w.Word(word), 0) << word;
+  }
+}
+
 // 85 patterns of 256 rows whose three channels all play a different note
 // sequence: 255 distinct streams of 259 bytes, more than an image holds.
 // With `patterns` below 85 the module is a filler that comes close to it.

@@ -94,6 +94,7 @@ TEST(SongTime, AbsentPatternCountsSixtyFourRows) {
   EXPECT_EQ(Where(b.Module(), 12), (TWhere{1, 2}));
   EXPECT_EQ(Where(b.Module(), 6 + 189), (TWhere{1, 63}));
   EXPECT_EQ(Where(b.Module(), 6 + 190), (TWhere{2, 0}));
+  EXPECT_EQ(Where(b.Module(), 0x7FFFFFFF), (TWhere{-1, 0}));
 }
 
 TEST(SongTime, ClampedToWhatTheModelHolds) {

@@ -4,31 +4,23 @@
 // that reaches the song's end (not recorded) or the frame limit. Register 13
 // reads 255 in every frame whose tick wrote no envelope shape.
 #pragma once
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "player_rig.h"
+#include "core/frame_loop.h"
 
-constexpr int kFrameRegisters = 14;
+constexpr int kFrameRegisters = ay::kRegisterCount;
 constexpr int kMaxRecordedFrames = 45000;
-constexpr uint8_t kNoShapeWritten = 255;
-
-using TRegisterFrame = std::array<uint8_t, kFrameRegisters>;
+constexpr uint8_t kNoShapeWritten = kNoEnvelopeShape;
 
 inline std::vector<TRegisterFrame> RecordRegisterFrames(TModule& module,
                                                         int maxFrames = kMaxRecordedFrames) {
-  TPlayerRig rig(module);
-  uint8_t* regs = rig.Chip.Regs.Index;
-  regs[ay::kRegEnvelopeShape] = kNoShapeWritten;
+  TFrameLoop loop;
+  StartFrameLoop(loop, module);
   std::vector<TRegisterFrame> frames;
-  while (static_cast<int>(frames.size()) < maxFrames) {
-    if (rig.Tick() == kTickSongEnd) break;
-    TRegisterFrame frame;
-    std::copy(regs, regs + kFrameRegisters, frame.begin());
-    frames.push_back(frame);
-    regs[ay::kRegEnvelopeShape] = kNoShapeWritten;
+  while (static_cast<int>(frames.size()) < maxFrames && NextFrame(loop)) {
+    frames.push_back(CurrentFrame(loop));
+    ClearEnvelopeShape(loop);
   }
   return frames;
 }

@@ -58,4 +58,6 @@ struct TPT3Builder {
     Image.SetWord(pt3::kOrnamentTable + 2u * number, Put(body));
   }
   int32_t Length() const { return Free; }
+  // The file's bytes: the image up to the last byte placed.
+  Bytes FileBytes() const { return Bytes(Image.Bytes.begin(), Image.Bytes.begin() + Free); }
 };

@@ -1,0 +1,31 @@
+// Dispatch table of the module readers, indexed by module type.
+#include "frontend/convert.h"
+
+#include <array>
+
+#include "core/pt3_reader.h"
+
+namespace {
+
+bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
+  return LoadPT3(in.Image, in.Length, module, second);
+}
+
+// One entry per type 0..17; null: no reader for that type.
+constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
+  std::array<TModuleConverter, kLastModuleType + 1> table{};
+  table[PT3File] = ConvertPT3;
+  return table;
+}();
+
+}  // namespace
+
+TModuleConverter ConverterFor(Available_Types type) {
+  return type <= kLastModuleType ? kConverters[type] : nullptr;
+}
+
+bool ConvertByType(Available_Types type, const TConvertInput& input, TModule& module,
+                   ModulePtr& second) {
+  const TModuleConverter convert = ConverterFor(type);
+  return convert != nullptr && convert(input, module, second);
+}
