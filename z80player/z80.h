@@ -122,10 +122,45 @@ inline void SelectMainRegisterSets(TZ80& cpu) {
   cpu.AltAFRegs = &cpu.AFStorage[1];
 }
 
-// One step: the R increment, then the interrupt acceptance or one
-// instruction; adds the T-states to TStateCounter.
-void Z80Step(TZ80& cpu);
+// The routines of the unprefixed opcodes (the other pages: z80_pages.h).
+using TOpcodeProc = int32_t (*)(TZ80& cpu);
+extern const std::array<TOpcodeProc, 256> MainOpcodeTable;
+
+// R := ((R + 1) and 0x7F) or RBit7: bit 7 stays as LD R,A left it.
+inline void IncrementR(TZ80& cpu) {
+  cpu.R = static_cast<uint8_t>(((cpu.R + 1) & 0x7F) | cpu.RBit7);
+}
+
+// Adds T-states with 32-bit wrap-around instead of signed overflow.
+inline void AddTStates(TZ80& cpu, int32_t t) {
+  cpu.TStateCounter = static_cast<int32_t>(static_cast<uint32_t>(cpu.TStateCounter) + static_cast<uint32_t>(t));
+}
+
+// The interrupt acceptance of a step: pushes PC and jumps to 0x0038 (modes
+// 0 and 1, 12 T-states) or through the vector at I * 256 + 255 (mode 2, 18).
+void AcceptInterrupt(TZ80& cpu);
 
 // Fetches the opcode at PC and runs it; returns its T-states (output
 // instructions have already added theirs to TStateCounter).
-int32_t Z80Execute(TZ80& cpu);
+inline int32_t Z80Execute(TZ80& cpu) {
+  const uint8_t opcode = cpu.Memory.Bytes[cpu.PC];
+  cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+  return MainOpcodeTable[opcode](cpu);
+}
+
+// One step: the R increment, then the interrupt acceptance (a step that
+// begins inside the window with IFF1 set and AfterEI clear) or one
+// instruction; adds the T-states to TStateCounter. Inline, because the
+// frame loops of the program call it for every instruction.
+inline void Z80Step(TZ80& cpu) {
+  IncrementR(cpu);
+  if (cpu.TStateCounter < kInterruptWindow && cpu.IFF1 && !cpu.AfterEI) {
+    AcceptInterrupt(cpu);
+    return;
+  }
+  cpu.AfterEI = false;
+  // The routine may itself add to TStateCounter (output instructions), so
+  // the counter is read only after it has run.
+  const int32_t t = Z80Execute(cpu);
+  AddTStates(cpu, t);
+}

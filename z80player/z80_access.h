@@ -89,17 +89,9 @@ inline void SetPair(TZ80& cpu, Z80_Register& hl, uint16_t v) {
   else cpu.AFRegs->SetWord(v);
 }
 
-// R := ((R + 1) and 0x7F) or RBit7, and its undoing by a yielding prefix.
-inline void IncrementR(TZ80& cpu) {
-  cpu.R = static_cast<uint8_t>(((cpu.R + 1) & 0x7F) | cpu.RBit7);
-}
+// Undoes the R increment of a dispatcher (a prefix that yields).
 inline void DecrementR(TZ80& cpu) {
   cpu.R = static_cast<uint8_t>(((cpu.R - 1) & 0x7F) | cpu.RBit7);
-}
-
-// Adds T-states with 32-bit wrap-around instead of signed overflow.
-inline void AddTStates(TZ80& cpu, int32_t t) {
-  cpu.TStateCounter = static_cast<int32_t>(static_cast<uint32_t>(cpu.TStateCounter) + static_cast<uint32_t>(t));
 }
 
 // An output instruction: its T-states are counted before the port call, so

@@ -9,11 +9,9 @@
 
 #include "z80player/z80.h"
 
-using TOpcodeProc = int32_t (*)(TZ80& cpu);
 using TIndexOpcodeProc = int32_t (*)(TZ80& cpu, Z80_Register& X);
 using TIndexCBOpcodeProc = int32_t (*)(TZ80& cpu, uint16_t Address);
 
-extern const std::array<TOpcodeProc, 256> MainOpcodeTable;
 extern const std::array<TOpcodeProc, 256> CBOpcodeTable;
 extern const std::array<TOpcodeProc, 256> EDOpcodeTable;
 extern const std::array<TIndexOpcodeProc, 256> IndexOpcodeTable;

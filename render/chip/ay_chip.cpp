@@ -84,6 +84,86 @@ void EnvelopeDecayHold(TSoundChip& c) {
   if (--c.EnvelopePosition == 0) c.EnvelopeRunning = false;
 }
 
+namespace {
+
+constexpr uint32_t kForever = 0xFFFFFFFFu;
+
+// Ticks from now to the tick that flips the tone (1 = the next tick), for
+// a counter c and period p; afterwards it flips every max(p, 1) ticks.
+uint32_t TicksToToneFlip(uint32_t c, uint32_t p) { return c + 1 >= p ? 1 : p - c; }
+
+// Ticks from now to the tick that steps the noise register: the first even
+// count at or above twice the noise period.
+uint32_t TicksToNoiseStep(uint32_t c, uint32_t noise) {
+  uint32_t target = 2 * noise > c + 1 ? 2 * noise : c + 1;
+  target += target & 1u;
+  return target - c;
+}
+
+// Ticks from now to the tick that resets the envelope counter to 0; the
+// step itself comes at the start of the tick after.
+uint32_t TicksToEnvelopeReset(uint32_t c, uint32_t period) { return period > c ? period - c : 1; }
+
+bool ChannelCanSound(const TSoundChip& chip, const TLevels& levels, int ch) {
+  if (!chip.FixedAmplitude[ch]) return true;
+  const int32_t index = LevelIndex(chip, ch);
+  return levels.Channel[ch].Left[index] != 0 || levels.Channel[ch].Right[index] != 0;
+}
+
+}  // namespace
+
+uint32_t QuietTicks(const TSoundChip& chip, const TLevels& levels) {
+  uint32_t quiet = kForever;
+  const auto bound = [&quiet](uint32_t q) { quiet = q < quiet ? q : quiet; };
+  bool noiseHeard = false, envelopeHeard = false;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (!ChannelCanSound(chip, levels, ch)) continue;
+    if (chip.ToneEnabled[ch]) bound(TicksToToneFlip(chip.ToneCounter[ch], chip.Registers.Tone(ch)) - 1);
+    noiseHeard |= chip.NoiseEnabled[ch];
+    envelopeHeard |= !chip.FixedAmplitude[ch];
+  }
+  if (noiseHeard) bound(TicksToNoiseStep(chip.NoiseCounter, chip.Registers.Noise()) - 1);
+  if (envelopeHeard) {
+    bound(chip.EnvelopeCounter == 0 ? 0 : TicksToEnvelopeReset(chip.EnvelopeCounter, chip.Registers.EnvelopePeriod()));
+  }
+  return quiet;
+}
+
+void SkipQuietTicks(TSoundChip& chip, uint32_t ticks) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const uint32_t period = chip.Registers.Tone(ch);
+    const uint32_t first = TicksToToneFlip(chip.ToneCounter[ch], period);
+    if (ticks < first) {
+      chip.ToneCounter[ch] = static_cast<uint16_t>(chip.ToneCounter[ch] + ticks);
+      continue;
+    }
+    const uint32_t every = period > 1 ? period : 1;
+    const uint32_t after = ticks - first;
+    chip.ToneOutput[ch] ^= static_cast<int32_t>((1 + after / every) & 1u);
+    chip.ToneCounter[ch] = static_cast<uint16_t>(after % every);
+  }
+  for (uint32_t left = ticks; left > 0;) {
+    const uint32_t step = TicksToNoiseStep(chip.NoiseCounter, chip.Registers.Noise());
+    if (step > left) {
+      chip.NoiseCounter = static_cast<uint16_t>(chip.NoiseCounter + left);
+      break;
+    }
+    left -= step;
+    chip.NoiseCounter = 0;
+    chip.NoiseGenerator = NoiseStep(chip.NoiseGenerator);
+  }
+  for (uint32_t left = ticks; left > 0;) {
+    if (chip.EnvelopeCounter == 0) chip.EnvelopeStep(chip);
+    const uint32_t reset = TicksToEnvelopeReset(chip.EnvelopeCounter, chip.Registers.EnvelopePeriod());
+    if (reset > left) {
+      chip.EnvelopeCounter += left;
+      break;
+    }
+    left -= reset;
+    chip.EnvelopeCounter = 0;
+  }
+}
+
 void SetMixer(TSoundChip& chip, uint8_t value) {
   chip.Registers.Index[kRegMixer] = value;
   for (int ch = 0; ch < kChannelCount; ++ch) {

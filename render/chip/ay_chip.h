@@ -52,54 +52,78 @@ inline uint32_t NoiseStep(uint32_t seed) {
   return (((seed << 1) | 1u) ^ ((seed >> 13) & 1u) ^ (seed >> 16)) & kNoiseMask;
 }
 
-// Advances the chip by one tick.
-inline void ChipTick(TSoundChip& chip) {
+// Advances the chip by one tick. Answers whether a generator moved (a tone
+// flipped, the noise register or the envelope stepped): only then can the
+// mixed output differ from the previous tick's.
+inline bool ChipTick(TSoundChip& chip) {
+  bool moved = false;
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    chip.ToneCounter[ch] = static_cast<uint16_t>(chip.ToneCounter[ch] + 1);
-    if (chip.ToneCounter[ch] >= chip.Registers.Tone(ch)) {
-      chip.ToneCounter[ch] = 0;
-      chip.ToneOutput[ch] ^= 1;
-    }
+    const auto count = static_cast<uint16_t>(chip.ToneCounter[ch] + 1);
+    const bool flip = count >= chip.Registers.Tone(ch);
+    chip.ToneCounter[ch] = flip ? 0 : count;
+    chip.ToneOutput[ch] ^= static_cast<int32_t>(flip);
+    moved |= flip;
   }
   chip.NoiseCounter = static_cast<uint16_t>(chip.NoiseCounter + 1);
   if ((chip.NoiseCounter & 1u) == 0 && chip.NoiseCounter >= 2u * chip.Registers.Noise()) {
     chip.NoiseCounter = 0;
     chip.NoiseGenerator = NoiseStep(chip.NoiseGenerator);
+    moved = true;
   }
-  if (chip.EnvelopeCounter == 0) chip.EnvelopeStep(chip);
+  if (chip.EnvelopeCounter == 0) {
+    chip.EnvelopeStep(chip);
+    moved = true;
+  }
   ++chip.EnvelopeCounter;
   if (chip.EnvelopeCounter >= chip.Registers.EnvelopePeriod()) chip.EnvelopeCounter = 0;
+  return moved;
 }
 
 // Level index of a channel: its fixed amplitude N as 2N + 1, or the envelope.
 inline int32_t LevelIndex(const TSoundChip& chip, int ch) {
-  if (!chip.FixedAmplitude[ch]) return chip.EnvelopePosition;
-  // The mask only matters for amplitudes above 15, which no setter path
-  // hands in; it keeps the index inside the tables whatever was written.
+  // The masks change nothing for the values the chip holds when it is mixed
+  // (position 0..31 after a tick, amplitude 0..15); they keep the index
+  // inside the tables whatever was written.
+  if (!chip.FixedAmplitude[ch]) return chip.EnvelopePosition & kEnvelopeTop;
   return (2 * chip.Registers.Amplitude(ch) + 1) & kEnvelopeTop;
 }
 
-// 1 when the channel's tone and noise gates are both open.
+// 1 when the channel's tone and noise gates are both open: a disabled
+// generator holds its gate open.
 inline int32_t ChannelGate(const TSoundChip& chip, int ch) {
-  int32_t gate = chip.ToneEnabled[ch] ? chip.ToneOutput[ch] : 1;
-  if (chip.NoiseEnabled[ch]) gate &= static_cast<int32_t>(chip.NoiseGenerator >> kNoiseOutputBit);
-  return gate;
+  const int32_t tone = chip.ToneOutput[ch] | static_cast<int32_t>(!chip.ToneEnabled[ch]);
+  const int32_t noise = static_cast<int32_t>(chip.NoiseGenerator >> kNoiseOutputBit) |
+                        static_cast<int32_t>(!chip.NoiseEnabled[ch]);
+  return tone & noise;
 }
 
+// A closed gate adds nothing; the look-ups are masked rather than skipped,
+// since the gates flip too irregularly to branch on.
 inline void MixStereo(const TSoundChip& chip, int32_t& left, int32_t& right, const TLevels& levels) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (ChannelGate(chip, ch) == 0) continue;
+    const int32_t open = -ChannelGate(chip, ch);
     const int32_t index = LevelIndex(chip, ch);
-    left += levels.Channel[ch].Left[index];
-    right += levels.Channel[ch].Right[index];
+    left += levels.Channel[ch].Left[index] & open;
+    right += levels.Channel[ch].Right[index] & open;
   }
 }
 
 inline void MixMono(const TSoundChip& chip, int32_t& sum, const TLevels& levels) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (ChannelGate(chip, ch) != 0) sum += levels.Channel[ch].Left[LevelIndex(chip, ch)];
+    sum += levels.Channel[ch].Left[LevelIndex(chip, ch)] & -ChannelGate(chip, ch);
   }
 }
+
+// Skipping ahead. After a tick, QuietTicks tells how many of the coming
+// ticks leave the mixed output unchanged: no audible generator moves in
+// them. A generator is audible when it can change a channel's gate or level:
+// a tone or noise generator enabled on a channel that can sound (it follows
+// the envelope or its fixed level is not 0 on either side), the envelope on
+// a channel that follows it. SkipQuietTicks then advances the chip by that
+// many ticks (or fewer) at once, stepping the inaudible generators exactly
+// as ChipTick would, so the state afterwards is the same as after ticking.
+uint32_t QuietTicks(const TSoundChip& chip, const TLevels& levels);
+void SkipQuietTicks(TSoundChip& chip, uint32_t ticks);
 
 void SetMixer(TSoundChip& chip, uint8_t value);
 void SetEnvelopeShape(TSoundChip& chip, uint8_t shape);

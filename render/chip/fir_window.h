@@ -12,11 +12,14 @@
 
 namespace ay {
 
+// Multiply-adds done side by side; the kernel is padded to a multiple.
+constexpr int32_t kFirLanes = 8;
+
 struct TFirWindow {
-  int32_t Taps = 0;                // N; 0 while no filter runs
+  int32_t Taps = 0;                // N rounded up to kFirLanes; 0 while no filter runs
   uint32_t Size = 0;               // ring size, a power of two above N
   uint32_t Next = 0;               // ring slot of the next value
-  std::vector<int32_t> Reversed;   // Reversed[j] = kernel[N - 1 - j]
+  std::vector<int32_t> Reversed;   // zeros, then kernel[N - 1] ... kernel[0]
   std::vector<int32_t> Left, Right;  // 2 x Size values each
 };
 
@@ -32,15 +35,27 @@ inline void PushFirValue(TFirWindow& w, int32_t left, int32_t right) {
   w.Next = (w.Next + 1) & (w.Size - 1);
 }
 
-// Sum of the window's N newest values (back = 0) or the N values before the
-// newest (back = 1) times the kernel, in 64 bits.
-int64_t FirDot(const int32_t* oldest, const int32_t* reversed, int32_t taps);
+// Sums of a window of N values times the kernel, in 64 bits: `newest` for
+// the window that starts at `oldest`, `before` for the one a value earlier.
+struct TFirSums {
+  int64_t Newest = 0;
+  int64_t Before = 0;
+};
+TFirSums FirDot(const int32_t* oldest, const int32_t* reversed, int32_t taps);
 
-// The filtered value `back` ticks before the newest, as ApplyFIR returned it.
-inline int32_t FirOutput(const TFirWindow& w, const std::vector<int32_t>& side, uint32_t back) {
-  const uint32_t end = w.Next + w.Size - back;  // one past the newest value used
-  const int64_t acc = FirDot(side.data() + end - static_cast<uint32_t>(w.Taps), w.Reversed.data(), w.Taps);
-  return static_cast<int32_t>(acc / kFIRScale);
+inline int32_t FirScaled(int64_t acc) { return static_cast<int32_t>(acc / kFIRScale); }
+
+// The filtered values of the newest tick and of the one before it, as
+// ApplyFIR returned them for those ticks.
+inline void FirOutputs(const TFirWindow& w, const std::vector<int32_t>& side, int32_t& newest,
+                       int32_t& before) {
+  const uint32_t oldest = w.Next + w.Size - static_cast<uint32_t>(w.Taps);
+  const TFirSums sums = FirDot(side.data() + oldest, w.Reversed.data(), w.Taps);
+  newest = FirScaled(sums.Newest);
+  before = FirScaled(sums.Before);
 }
+
+// The filtered value of the newest tick only.
+int32_t FirNewest(const TFirWindow& w, const std::vector<int32_t>& side);
 
 }  // namespace ay

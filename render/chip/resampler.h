@@ -100,11 +100,59 @@ inline void RestartWindow(TResampler& r) {
   r.TickTime = 0;
 }
 
-// The loop for one filter mode and output format. With interpolation the
-// FIR output is needed only for the two ticks before a sample, so ticks are
-// pushed unfiltered and the two outputs are computed when a sample falls
-// due; averaging needs every filtered tick. The Prev/Last pair is kept only
-// where interpolation reads it, the sums only where averaging does.
+// Ticks the source `count` times and feeds the values to the filter and
+// the window; the hot state lives in locals for the length of the run.
+template <int32_t Mode, bool Stereo, class Source>
+inline void TickRun(TResampler& r, Source& source, uint32_t count) {
+  constexpr bool filtered = Mode != kFilterAverage;
+  int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
+  int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
+  const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
+  uint32_t next = r.FIR.Next;
+  int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
+  for (uint32_t i = 0; i < count;) {
+    int32_t left = 0, right = 0;
+    // The source may cover several ticks of one value at once.
+    uint32_t same;
+    if constexpr (Stereo) {
+      same = source.TickStereo(left, right, count - i);
+    } else {
+      same = source.TickMono(left, count - i);
+    }
+    i += same;
+    for (uint32_t j = 0; j < same; ++j) {
+      int32_t outLeft = left, outRight = right;
+      if constexpr (filtered) {
+        firLeft[next] = firLeft[next + size] = left;
+        firRight[next] = firRight[next + size] = right;
+        next = (next + 1) & wrap;
+      }
+      if constexpr (Mode == kFilterFIRAverage) {
+        r.FIR.Next = next;
+        outLeft = FirNewest(r.FIR, r.FIR.Left);
+        if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
+      }
+      if constexpr (Mode != kFilterFIRInterpolate) {
+        sumLeft += outLeft;
+        if constexpr (Stereo) sumRight += outRight;
+      }
+    }
+  }
+  r.FIR.Next = next;
+  r.SumLeft = sumLeft;
+  r.SumRight = sumRight;
+  r.TicksDone += count;
+  r.TickTime += static_cast<int32_t>(count) * kTickTime;
+}
+
+// The loop for one filter mode and output format. At the start of every
+// pass the samples that have fallen due are taken; then the ticks up to the
+// next sample (or the end of the run) are synthesised in one go. With
+// interpolation the FIR output is needed only for the two ticks before a
+// sample, so ticks are pushed unfiltered and the two outputs are computed
+// when a sample falls due; averaging needs every filtered tick. The
+// Prev/Last pair is kept only where interpolation reads it, the sums only
+// where averaging does.
 template <int32_t Mode, TOutputFormat F, class Source>
 void Run(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
@@ -112,12 +160,8 @@ void Run(TResampler& r, Source& source, void* buffer) {
   do {
     if (r.TickTime >= r.NextSampleTime) {
       if constexpr (Mode == kFilterFIRInterpolate) {
-        r.LastLeft = FirOutput(r.FIR, r.FIR.Left, 0);
-        r.PrevLeft = FirOutput(r.FIR, r.FIR.Left, 1);
-        if constexpr (stereo) {
-          r.LastRight = FirOutput(r.FIR, r.FIR.Right, 0);
-          r.PrevRight = FirOutput(r.FIR, r.FIR.Right, 1);
-        }
+        FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
+        if constexpr (stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
       }
       do {
         int32_t left, right = 0;
@@ -142,25 +186,10 @@ void Run(TResampler& r, Source& source, void* buffer) {
       } while (r.TickTime >= r.NextSampleTime);
       RestartWindow(r);
     }
-    int32_t left = 0, right = 0;
-    if constexpr (stereo) {
-      source.TickStereo(left, right);
-    } else {
-      source.TickMono(left);
-    }
-    if constexpr (Mode == kFilterFIRInterpolate) {
-      PushFirValue(r.FIR, left, right);
-    } else {
-      if constexpr (Mode == kFilterFIRAverage) {
-        PushFirValue(r.FIR, left, right);
-        left = FirOutput(r.FIR, r.FIR.Left, 0);
-        if constexpr (stereo) right = FirOutput(r.FIR, r.FIR.Right, 0);
-      }
-      r.SumLeft += left;
-      if constexpr (stereo) r.SumRight += right;
-    }
-    ++r.TicksDone;
-    r.TickTime += kTickTime;
+    // Passes until the next sample falls due, at least this one.
+    const auto untilSample = static_cast<uint32_t>((r.NextSampleTime - r.TickTime + kTickTime - 1) / kTickTime);
+    const uint32_t left = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
+    TickRun<Mode, stereo>(r, source, untilSample < left ? untilSample : left);
   } while (r.TicksDone < ticks);
   r.FrameTicks &= 0xFFFFFFFFu;
   r.TicksDone = 0;
@@ -181,8 +210,10 @@ void RunFormat(int32_t mode, TResampler& r, Source& source, void* buffer) {
 
 // Synthesises the rest of the current run into buffer (room for
 // BufferLength samples of the format) from sample SamplesMade on. The source
-// has TickStereo(int32_t& left, int32_t& right) and TickMono(int32_t& sum),
-// each ticking every chip once and adding its levels.
+// has TickStereo(int32_t& left, int32_t& right, uint32_t most) and
+// TickMono(int32_t& sum, uint32_t most): each ticks every chip once, adds
+// its levels and answers how many ticks (1 to most) that value lasts; it
+// has then advanced its chips by that many ticks.
 template <class Source>
 void Synthesize(TOutputFormat format, int32_t filterMode, TResampler& r, Source& source, void* buffer) {
   switch (format) {

@@ -124,9 +124,13 @@ TEST(FirWindow, MatchesApplyFIR) {
       index = keep;
       const int32_t expectRight = ApplyFIR(f, r, right, index);
       PushFirValue(w, l, r);
-      ASSERT_EQ(FirOutput(w, w.Left, 0), expectLeft) << rate << " " << i;
-      ASSERT_EQ(FirOutput(w, w.Right, 0), expectRight) << rate << " " << i;
-      ASSERT_EQ(FirOutput(w, w.Left, 1), previousLeft) << rate << " " << i;
+      ASSERT_EQ(FirNewest(w, w.Left), expectLeft) << rate << " " << i;
+      int32_t newest = 0, before = 0;
+      FirOutputs(w, w.Right, newest, before);
+      ASSERT_EQ(newest, expectRight) << rate << " " << i;
+      ASSERT_EQ(before, previousRight) << rate << " " << i;
+      FirOutputs(w, w.Left, newest, before);
+      ASSERT_EQ(before, previousLeft) << rate << " " << i;
       previousLeft = expectLeft;
       previousRight = expectRight;
     }

@@ -20,23 +20,32 @@ constexpr uint32_t kTicksPerFrame = 4434;
 struct TPatternSource {
   uint32_t Tick = 0;
   uint32_t Seed = 1;
-  void TickStereo(int32_t& left, int32_t& right) {
+  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t /*most*/) {
     Seed = Seed * 1103515245u + 12345u;
     const int32_t noise = static_cast<int32_t>((Seed >> 16) & 0x0FFF);
     left += ((Tick / 37) & 1 ? 9000 : 0) + noise;
     right += ((Tick / 5) & 1 ? 12000 : -3000) + ((Tick / 301) & 1 ? 7000 : 0);
     ++Tick;
+    return 1;
   }
-  void TickMono(int32_t& sum) {
+  uint32_t TickMono(int32_t& sum, uint32_t most) {
     int32_t unused = 0;
-    TickStereo(sum, unused);
+    return TickStereo(sum, unused, most);
   }
 };
 
 struct TConstantSource {
   int32_t Value = 0;
-  void TickStereo(int32_t& left, int32_t& right) { left += Value; right -= Value; }
-  void TickMono(int32_t& sum) { sum += Value; }
+  // A constant lasts as long as the run allows.
+  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t most) {
+    left += Value;
+    right -= Value;
+    return most;
+  }
+  uint32_t TickMono(int32_t& sum, uint32_t most) {
+    sum += Value;
+    return most;
+  }
 };
 
 int32_t SampleStepFor(int32_t rate) {

@@ -67,13 +67,16 @@ TCpmRun RunCpmProgram(const std::vector<uint8_t>& program, uint64_t maxInstructi
   cpu->OutPortHandler = HarnessOut;
   cpu->InPortHandler = HarnessIn;
   current = &run;
-  while (!run.Finished && run.Instructions < maxInstructions) {
-    while (cpu->TStateCounter < cpu->FrameLength) {
-      Z80Step(*cpu);
-      ++run.Instructions;
+  TZ80& z = *cpu;
+  uint64_t steps = 0;  // a local, so that the loop keeps it in a register
+  while (!run.Finished && steps < maxInstructions) {
+    while (z.TStateCounter < z.FrameLength) {
+      Z80Step(z);
+      ++steps;
     }
-    cpu->TStateCounter -= cpu->FrameLength - kFrameStart;
+    z.TStateCounter -= z.FrameLength - kFrameStart;
   }
+  run.Instructions = steps;
   current = nullptr;
   return run;
 }

@@ -1,0 +1,55 @@
+// The buffer maker: one or more players, each driving its own emulated chip,
+// turned into output samples. Once per frame every player computes its
+// chip's registers; then the frame's ticks are synthesised (every chip is
+// ticked and all chips' levels are summed into one left and one right
+// value), filtered and resampled by the tick-to-sample loop. A caller asks
+// for one buffer at a time; a frame that the end of a buffer cuts short is
+// continued by the next call.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/player.h"
+#include "render/chip/levels.h"
+#include "render/chip/resampler.h"
+#include "render/emulated_chip.h"
+
+// A buffer maker drives one or two chips.
+constexpr size_t kMaxPlayers = 2;
+
+struct TBufferMaker {
+  bool Interactive = false;   // steps by the interactive play mode, feeds the ring
+  std::vector<PPlayer> Players;                       // one per chip, in chip order
+  std::vector<PlayerPtr> OwnedPlayers;
+  std::vector<std::unique_ptr<TEmulatedChip>> Chips;  // Chips[i] is Players[i]'s chip
+  std::vector<ay::TSoundChip*> ChipStates;            // their emulator states, for the tick loop
+  bool AllEnded = false;      // every player had finished at the last frame step
+  bool RenderFirst = false;   // render a frame before the next player step
+  ay::TOutputFormat Synthesizer = ay::TOutputFormat::Stereo16;
+  ay::TLevels Levels;
+  ay::TResampler Resampler;   // timing, window, FIR history, buffer counts
+};
+
+// The interactive buffer maker that the settings keep in step; nothing
+// renders with it here.
+extern TBufferMaker PlaybackBufferMaker;
+
+// Adds a player for `module` with an emulated chip of its own; null when
+// the buffer maker already has two.
+PPlayer AddPlayer(TBufferMaker& bm, PModule module);
+
+// Fills `buffer` (room for Resampler.BufferLength samples of the installed
+// format) from its start; Resampler.SamplesMade tells how many were made.
+void FillBuffer(TBufferMaker& bm, void* buffer);
+// Starts a frame, or continues the one a full buffer cut short.
+void RenderFrame(TBufferMaker& bm, void* buffer);
+
+// Ready to render from the start: chips, players, filter history, window.
+void ResetBufferMaker(TBufferMaker& bm);
+void ResetChips(TBufferMaker& bm);
+void ResetResampler(TBufferMaker& bm);
+// Output format from the channel count (2: stereo) and bits (8: 8-bit).
+void SelectSynthesizer(TBufferMaker& bm);
+void CalculateLevelTables(TBufferMaker& bm);
+void AllocFIRDelayLines(TBufferMaker& bm);
