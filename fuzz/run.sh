@@ -9,4 +9,4 @@ cmake -S . -B build-fuzz -DAYT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUIL
 cmake --build build-fuzz -j "$(nproc)" --target "$target"
 corpus=fuzz/corpus-$target
 mkdir -p "$corpus"
-exec build-fuzz/bin/"$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "$@"
+exec build-fuzz/bin/"$target" -artifact_prefix=fuzz/ -max_total_time="$seconds" -print_final_stats=1 "$corpus" "$@"
