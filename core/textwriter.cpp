@@ -56,7 +56,7 @@ void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n) {
     out << kAbsentOrnamentLine << '\n';
     return;
   }
-  const int32_t length = std::clamp(ornament->Length, 0, kOrnamentSteps);
+  const int32_t length = std::clamp(ornament->Length, 1, kOrnamentSteps);
   for (int32_t i = 0; i < length; ++i) {
     if (i == ornament->Loop) out << 'L';
     out << static_cast<int>(ornament->Steps[static_cast<size_t>(i)]);
@@ -71,7 +71,7 @@ void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
     out << kAbsentSampleLine << '\n';
     return;
   }
-  const int length = std::min<int>(sample->Length, kSampleTicks);
+  const int length = std::clamp<int>(sample->Length, 1, kSampleTicks);
   for (int i = 0; i < length; ++i) {
     out << FormatSampleTick(sample->Ticks[static_cast<size_t>(i)], false, false);
     if (i == sample->Loop) out << " L";
@@ -81,7 +81,7 @@ void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
 
 void WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
   const TPattern* pattern = m.Pattern(n);
-  const int32_t length = pattern ? std::clamp(pattern->Length, 0, kMaxPatternRows) : kDefaultPatternRows;
+  const int32_t length = pattern ? std::clamp(pattern->Length, 1, kMaxPatternRows) : kDefaultPatternRows;
   for (int32_t line = 0; line < length; ++line) {
     out << FormatPatternLine(pattern, line, &DefaultChannelOrder, false, false, -1, false) << '\n';
   }

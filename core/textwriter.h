@@ -3,8 +3,11 @@
 // placeholder body for an absent one, the patterns that exist). Bytes below
 // 32 in the title and author are written as blanks and blanks at their ends
 // are left out, so the header stays one line per key and reads back as
-// written. The writer expects a normalised module (lengths of at least
-// one); nothing is escaped or checked otherwise.
+// written. Every body has at least one line, since the reader takes no
+// empty section: a pattern of no rows (which the player skips) is written
+// as its first row, and a sample or ornament of length 0 (which the
+// normalising step never leaves) as its first tick or step. Nothing is
+// escaped or checked otherwise.
 #pragma once
 #include <ostream>
 #include <string>

@@ -152,6 +152,21 @@ void SkipQuietTicks(TSoundChip& chip, uint32_t ticks) {
     chip.NoiseCounter = 0;
     chip.NoiseGenerator = NoiseStep(chip.NoiseGenerator);
   }
+  // A shape that has come to rest steps without moving: only its counter
+  // needs to advance.
+  const bool resting = !chip.EnvelopeRunning &&
+                       (chip.EnvelopeStep == EnvelopeDecayHold || chip.EnvelopeStep == EnvelopeAttackSilence ||
+                        chip.EnvelopeStep == EnvelopeDecayTop || chip.EnvelopeStep == EnvelopeAttackTop);
+  if (resting && ticks > 0) {
+    const uint32_t period = chip.Registers.EnvelopePeriod();
+    const uint32_t reset = TicksToEnvelopeReset(chip.EnvelopeCounter, period);
+    if (ticks < reset) {
+      chip.EnvelopeCounter += ticks;
+    } else {
+      chip.EnvelopeCounter = period > 1 ? (ticks - reset) % period : 0;
+    }
+    return;
+  }
   for (uint32_t left = ticks; left > 0;) {
     if (chip.EnvelopeCounter == 0) chip.EnvelopeStep(chip);
     const uint32_t reset = TicksToEnvelopeReset(chip.EnvelopeCounter, chip.Registers.EnvelopePeriod());

@@ -130,3 +130,23 @@ TEST(PSGWriter, SavePSGWritesTheFile) {
   std::filesystem::remove(path);
   EXPECT_EQ(bytes, Psg(b.Module()));
 }
+
+TEST(PSGWriter, FramesWithoutAChangeAreOnlyMarked) {
+  // One empty line played for 10 ticks, then a note.
+  TModuleBuilder b;
+  b.Positions({0});
+  b.Pattern(0, 2);
+  b.Module().InitialDelay = 10;
+  b.Sample(1, {ToneTick(15)});
+  b.Cell(0, 1, 0) = NoteCell(48, 1, 15);
+  const Frames played = PlayedFrames(b.Module());
+  ASSERT_EQ(played.size(), 20u);
+  TRegisterFrame silent{};
+  silent[ay::kRegEnvelopeShape] = kNoEnvelopeShape;
+  for (size_t f = 0; f < 10; ++f) ASSERT_EQ(played[f], silent) << "frame " << f << " changes a register";
+  const std::string log = Psg(b.Module());
+  // No item for the first ten frames: their marks stand before the first change.
+  EXPECT_EQ(log.substr(16, 5), "\xFE\x02\xFF\xFF\xFF");
+  EXPECT_LT(static_cast<uint8_t>(log.at(21)), 14);
+  EXPECT_EQ(DecodePsg(log), played);
+}

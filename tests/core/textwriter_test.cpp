@@ -149,10 +149,19 @@ TEST(TextWriter, ZeroLengthBodies) {
   m->Sample(1)->Length = 0;
   EnsurePattern(0, *m);
   m->Pattern(0)->Length = 0;
+  m->Pattern(0)->Rows[0].Noise = 1;
+  m->Positions.Length = 1;
+  m->Positions.Value[0] = 0;
   const std::string text = Write(*m);
-  EXPECT_NE(text.find("[Ornament1]\n\n\n[Ornament2]"), std::string::npos);
-  EXPECT_NE(text.find("[Sample1]\n\n[Sample2]"), std::string::npos);
-  EXPECT_NE(text.find("[Pattern0]\n\n"), std::string::npos);
+  // Each body keeps one line, so that the text reads back.
+  EXPECT_NE(text.find("[Ornament1]\nL0\n\n[Ornament2]"), std::string::npos);
+  EXPECT_NE(text.find("[Sample1]\ntne +000_ +00_ 0_ L\n\n[Sample2]"), std::string::npos);
+  EXPECT_NE(text.find("[Pattern0]\n....|.1|--- .... ....|--- .... ....|--- .... ....\n\n"), std::string::npos);
+  std::istringstream in(text);
+  ModulePtr back = NewModule();
+  ModulePtr none;
+  ASSERT_EQ(ReadTextModule(in, *back, none), 0);
+  EXPECT_EQ(back->Pattern(0)->Length, 1);
 }
 
 class TempDir : public ::testing::Test {

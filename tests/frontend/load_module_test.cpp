@@ -10,31 +10,6 @@
 
 namespace {
 
-// A one-chip PT3 file: pattern 0 with `note` in channel A.
-Bytes SmallPT3(uint8_t note) {
-  TPT3Builder b;
-  b.SetPositions({0});
-  b.SetPattern(0, {static_cast<uint8_t>(0x50 + note), 0x00});
-  return b.FileBytes();
-}
-
-void AppendWord(Bytes& bytes, uint16_t w) {
-  bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-  bytes.push_back(static_cast<uint8_t>(w >> 8));
-}
-
-// Module 1, module 2 and the footer naming both (sizes as given).
-Bytes TwoModuleFile(const Bytes& first, const Bytes& second, uint16_t size2) {
-  Bytes file = first;
-  file.insert(file.end(), second.begin(), second.end());
-  for (char c : std::string("PT3!")) file.push_back(static_cast<uint8_t>(c));
-  AppendWord(file, static_cast<uint16_t>(first.size()));
-  for (char c : std::string("PT3!")) file.push_back(static_cast<uint8_t>(c));
-  AppendWord(file, size2);
-  for (char c : std::string("02TS")) file.push_back(static_cast<uint8_t>(c));
-  return file;
-}
-
 int8_t FirstNote(const TModule& m) { return m.Pattern(m.Positions.Value[0])->Rows[0].Channel[0].Note; }
 
 }  // namespace

@@ -127,6 +127,18 @@ TEST(Moddump, TwoChipPT3GivesFourFilesAndTypeTwoZero) {
   EXPECT_EQ(fs::file_size(base + "-2.regs"), 3u * 14);
 }
 
+TEST(Moddump, TwoModuleFooterGivesBothTypes) {
+  const Bytes second = SmallPT3(9);
+  TTempFile in("in.pt3", TwoModuleFile(SmallPT3(7), second, static_cast<uint16_t>(second.size())));
+  const std::string base = in.Folder() + "/song";
+  const TRun r = Moddump(in.Path(), base);
+  EXPECT_EQ(r.Out, "OK 13 13\n");
+  EXPECT_EQ(r.Code, 0);
+  for (const char* json : {".json", "-2.json"}) EXPECT_TRUE(ValidJson(base + json)) << json;
+  EXPECT_NE(ReadAll(base + "-2.json").find("[0,0,9,"), std::string::npos);   // module 2's note
+  EXPECT_EQ(fs::file_size(base + "-2.regs"), 3u * 14);
+}
+
 TEST(Moddump, UnknownTypeWritesNothing) {
   TTempFile in("song.xyz", Bytes(200, 0x50));
   const TRun r = Moddump(in.Path(), in.Folder() + "/out");

@@ -1,0 +1,24 @@
+// Writes the demo tune as a PT3 file: make_demo <out.pt3>.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "core/pt3_writer.h"
+#include "core/run_main.h"
+#include "core/runtime_error.h"
+#include "examples/demo_song.h"
+
+int main(int argc, char** argv) {
+  return RunMain([argc, argv] {
+    const std::string path = argc > 1 ? argv[1] : "demo.pt3";
+    const ModulePtr song = BuildDemoSong();
+    TSpeccyModule image;
+    int32_t size = 0;
+    if (!SavePT3(image, *song, size)) throw TRunError("the demo tune does not fit a PT3 image");
+    std::ofstream out = OpenForWriting(path);
+    out.write(reinterpret_cast<const char*>(image.Bytes.data()), size);
+    FinishWriting(out, path);
+    std::cout << "OK " << size << " bytes\n";
+    return 0;
+  });
+}

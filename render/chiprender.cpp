@@ -1,0 +1,118 @@
+#include "render/chiprender.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/runtime_error.h"
+#include "frontend/load_module.h"
+#include "render/buffer_maker.h"
+#include "render/sound_settings.h"
+
+namespace {
+
+enum ArgumentIndex : size_t {
+  kArgModule = 0, kArgOutput = 1, kArgSeconds = 2, kArgChip = 3,
+  kArgRate = 4, kArgAllocation = 5, kArgBuffer = 6,
+};
+
+constexpr int32_t kDefaultBufferSamples = 8192;
+constexpr int32_t kBytesPerSample = 4;  // 16-bit left, 16-bit right
+// Output does not depend on where buffers end, so one "whole output" buffer
+// can be capped to keep its memory sane; the total is capped far beyond any
+// song's length so that its arithmetic cannot overflow.
+constexpr int64_t kMaxBufferSamples = int64_t{1} << 22;
+constexpr long double kMaxTotal = 9.0e15L;
+
+// A decimal number with an optional fraction ('.' as the point).
+long double ParseSeconds(const std::string& text) {
+  long double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) throw TRunError("\"" + text + "\" is not a valid floating point value");
+  return value;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+int Usage() {
+  std::cout << kChiprenderUsage << "\n";
+  return kExitUsage;
+}
+
+// True when both names reach the same existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+int Chiprender(const std::vector<std::string>& args) {
+  if (args.size() < 3) return Usage();
+  const ay::TChipTypes chip =
+      args.size() > kArgChip && Upper(args[kArgChip]) == "AY" ? ay::AY_Chip : ay::YM_Chip;
+  const int32_t rate = args.size() > kArgRate ? ParseInteger(args[kArgRate]) : kDefaultSampleRate;
+  const int32_t allocation = args.size() > kArgAllocation ? ParseInteger(args[kArgAllocation]) : ay::kAllocABC;
+  const long double seconds = ParseSeconds(args[kArgSeconds]);
+  const int32_t bufferArgument =
+      args.size() > kArgBuffer ? ParseInteger(args[kArgBuffer]) : kDefaultBufferSamples;
+  // A rate the settings would ignore, an allocation that silences every
+  // channel, or a length that is no length is refused before any file is made.
+  if (rate < kMinSampleRate || rate > kMaxSampleRate || allocation < ay::kAllocMono ||
+      allocation > ay::kAllocCBA || !(seconds >= 0) || std::isinf(seconds)) {
+    return Usage();
+  }
+
+  InitRenderSettings(chip, rate, allocation);
+  const long double exact = rate * seconds;
+  const int64_t total = exact > kMaxTotal ? static_cast<int64_t>(kMaxTotal) : std::llrint(exact);
+  int64_t perBuffer = bufferArgument > 0 ? bufferArgument : total + 1;
+  perBuffer = std::min({perBuffer, total + 1, kMaxBufferSamples});
+
+  TLoadedModules modules;
+  const TLoadStatus status = LoadModuleFile(args[kArgModule], modules);
+  if (status != TLoadStatus::Loaded) return ReportLoadFailure(status);
+  const int chips = modules.M2 && modules.M2->Positions.Length != 0 ? 2 : 1;
+  if (SameFile(args[kArgModule], args[kArgOutput])) {
+    throw TRunError("chiprender: the output file \"" + args[kArgOutput] + "\" is the module file");
+  }
+
+  TBufferMaker bm;
+  bm.Interactive = false;
+  SelectSynthesizer(bm);
+  CalculateLevelTables(bm);
+  AddPlayer(bm, modules.M1.get());
+  if (chips == 2) AddPlayer(bm, modules.M2.get());
+  for (const PPlayer p : bm.Players) {
+    SetPlayerDelay(*p, 0);
+    SetPlayerPosition(*p, 0);
+  }
+  ResetBufferMaker(bm);
+  bm.Resampler.BufferLength = static_cast<int32_t>(perBuffer);
+
+  std::vector<uint8_t> buffer(static_cast<size_t>(perBuffer) * kBytesPerSample);
+  std::ofstream out = OpenForWriting(args[kArgOutput]);
+  int64_t written = 0;
+  do {
+    FillBuffer(bm, buffer.data());
+    int64_t n = bm.Resampler.SamplesMade;
+    if (written + n > total) n = total - written;
+    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(n * kBytesPerSample));
+    written += n;
+  } while (!bm.AllEnded && written < total);
+  FinishWriting(out, args[kArgOutput]);
+
+  std::cout << "OK " << written << " samples, " << chips << " chip(s), " << Filter.FilterDescription << "\n";
+  return 0;
+}
