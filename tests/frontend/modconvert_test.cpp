@@ -19,50 +19,12 @@
 #include "frontend/replace_file.h"
 #include "support/json_check.h"
 #include "support/random_module.h"
+#include "support/run_program.h"
 #include "support/temp_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-  std::string Out;
-  std::string Err;
-  int Code = -1;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  q += s;
-  q += '\'';
-  return q;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs `program` with `args` in `dir`, capturing both output streams.
-TRun RunProgram(const std::string& program, const std::string& dir, const std::string& args) {
-  const std::string out = dir + "/stdout.txt";
-  const std::string err = dir + "/stderr.txt";
-  std::string cmd = "cd ";
-  cmd += Quoted(dir);
-  cmd += " && ";
-  cmd += Quoted(std::string(AYT_BIN_DIR) + "/" + program);
-  (cmd += ' ') += args;
-  (cmd += " > ") += Quoted(out);
-  (cmd += " 2> ") += Quoted(err);
-  const int status = std::system(cmd.c_str());
-  TRun r;
-  r.Out = ReadAll(out);
-  r.Err = ReadAll(err);
-  fs::remove(out);
-  fs::remove(err);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 // The files of a folder, sorted, without the capture files.
 std::vector<std::string> FolderFiles(const std::string& dir) {

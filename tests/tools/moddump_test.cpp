@@ -11,51 +11,17 @@
 
 #include "support/json_check.h"
 #include "support/pt3_image_builder.h"
+#include "support/run_program.h"
 #include "support/temp_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-  std::string Out;
-  int Code = -1;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  q += s;
-  q += '\'';
-  return q;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs a command line in `dir`; stdout is captured, the exit code decoded.
-TRun RunIn(const std::string& dir, const std::string& args) {
-  const std::string out = dir + "/stdout.txt";
-  std::string cmd = "cd ";
-  cmd += Quoted(dir);
-  cmd += " && ";
-  cmd += Quoted(std::string(AYT_BIN_DIR) + "/moddump");
-  (cmd += ' ') += args;
-  (cmd += " > ") += Quoted(out);
-  (cmd += " 2> ") += Quoted(dir + "/stderr.txt");
-  const int status = std::system(cmd.c_str());
-  TRun r;
-  r.Out = ReadAll(out);
-  fs::remove(out);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 TRun Moddump(const std::string& module, const std::string& base) {
   std::string args = Quoted(module);
   (args += ' ') += Quoted(base);
-  return RunIn(fs::path(base).parent_path().string(), args);
+  return RunProgram("moddump", fs::path(base).parent_path().string(), args);
 }
 
 bool ValidJson(const std::string& path) { return TJsonCheck::Valid(ReadAll(path)); }
@@ -161,10 +127,10 @@ TEST(Moddump, ModuleWithoutPositions) {
 
 TEST(Moddump, MissingOutputNameIsAFileError) {
   TTempFile in("in.pt3", TPT3Builder().FileBytes());
-  const TRun r = RunIn(in.Folder(), Quoted(in.Path()));
+  const TRun r = RunProgram("moddump", in.Folder(), Quoted(in.Path()));
   EXPECT_EQ(r.Code, 217);
   EXPECT_EQ(r.Out, "");
-  EXPECT_FALSE(ReadAll(in.Folder() + "/stderr.txt").empty());
+  EXPECT_FALSE(r.Err.empty());
   EXPECT_TRUE(Written(in.Folder()).empty());
 }
 
