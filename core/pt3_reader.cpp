@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/dialogs.h"
+#include "core/image_text.h"
 #include "core/normalise.h"
 #include "core/notetables.h"
 #include "core/options.h"
@@ -66,14 +67,6 @@ int32_t FeaturesLevelOf(const TSpeccyModule& image) {
     return 1;
   }
   return StartsWith(image, kOwnId) ? 1 : 0;
-}
-
-// The field's bytes with trailing spaces and control bytes removed.
-std::string TrimmedText(const TSpeccyModule& image, uint32_t offset, uint32_t size) {
-  std::string text;
-  for (uint32_t i = 0; i < size; ++i) text.push_back(static_cast<char>(image.Byte(offset + i)));
-  while (!text.empty() && static_cast<uint8_t>(text.back()) < 33) text.pop_back();
-  return text;
 }
 
 // The low 8 bits of a signed word's magnitude.
@@ -366,8 +359,8 @@ bool CheckPT3TurboSound(const TPT3Reader& reader) {
 void ReadHeader(const TSpeccyModule& image, TModule& module) {
   if (Options.DetectFeaturesLevel) module.FeaturesLevel = FeaturesLevelOf(image);
   if (Options.DetectOwnHeader) module.OwnHeader = !StartsWith(image, kProTrackerId);
-  module.Title = TrimmedText(image, kTitle, kNameSize);
-  module.Author = TrimmedText(image, kAuthor, kNameSize);
+  module.Title = TrimmedImageText(image, kTitle, kNameSize);
+  module.Author = TrimmedImageText(image, kAuthor, kNameSize);
   const uint8_t table = image.Byte(kNoteTable);
   module.NoteTable = table < kNoteTableCount ? table : 1;
   module.InitialDelay = image.Byte(kInitialDelay);

@@ -1,0 +1,21 @@
+#include "importers/import_module.h"
+
+#include "core/normalise.h"
+
+void ClearModuleSlots(TModule& module) {
+  for (int i = 0; i <= kMaxPattern; ++i) module.PatternSlot(i).reset();
+  for (int i = 1; i <= kSampleSlots; ++i) module.SampleSlot(i).reset();
+  for (int i = 0; i < kOrnamentSlots; ++i) module.OrnamentSlot(i).reset();
+}
+
+bool FinishImport(TModule& module, bool converted) {
+  NormaliseModule(module);
+  return converted;
+}
+
+bool AppendPosition(TModule& module, int32_t pattern) {
+  TPosition& positions = module.Positions;
+  if (pattern < 0 || pattern > kMaxPattern || positions.Length >= kMaxPositions) return false;
+  positions.Value[static_cast<size_t>(positions.Length++)] = pattern;
+  return true;
+}

@@ -1,0 +1,58 @@
+// The row loop that the pattern decoders of most formats share. Each channel
+// has a byte stream, a skip and a countdown: in every row, channels A, B and
+// C in turn count down, and a channel whose countdown goes below 0 is due;
+// it decodes its codes for the row and its countdown starts again from its
+// skip (a channel with skip s is decoded on every (s + 1)-th row; the rows
+// between keep empty cells). When channel A is due and the byte at its read
+// offset is the format's end code, the pattern ends before that row. At
+// most 256 rows are made.
+//
+// Every channel reads through a budgeted cursor whose budget starts again at
+// each decoded row: a stream that never ends a row spends it, and the loop
+// gives up (kRowsFailed) so that the reader can refuse the file. A row that
+// ends within the budget decodes exactly as it would without one.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/model.h"
+#include "core/stream_cursor.h"
+
+constexpr int kChannels = 3;
+constexpr int kChannelA = 0;
+constexpr int32_t kRowsFailed = -1;
+
+struct TRowChannel {
+  TStreamCursor Stream;
+  int32_t Skip = 0;
+  int32_t Countdown = 0;
+};
+
+// Starts a channel on a pattern: stream at `offset`, skip and countdown 0.
+inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, uint16_t offset) {
+  channel = TRowChannel{TStreamCursor(image, offset), 0, 0};
+}
+
+// Runs the rows of one pattern. `format` provides DecodeChannel(channel,
+// row), which reads the channel's codes for the row through
+// channels[channel].Stream and may change its Skip; it may also provide
+// BeginRow(row), called before the channels of a row, and EndRow(row),
+// called after all three (not for the row that the end code cuts).
+// Answers the number of rows made, or kRowsFailed.
+template <typename TFormat>
+int32_t RunPatternRows(std::array<TRowChannel, kChannels>& channels, uint8_t endCode, TFormat& format) {
+  for (int32_t row = 0; row < kMaxPatternRows; ++row) {
+    if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
+    for (int c = 0; c < kChannels; ++c) {
+      TRowChannel& channel = channels[static_cast<size_t>(c)];
+      if (--channel.Countdown >= 0) continue;
+      if (c == kChannelA && channel.Stream.Peek() == endCode) return row;
+      channel.Stream.BeginEntry();
+      format.DecodeChannel(c, row);
+      if (channel.Stream.Exhausted()) return kRowsFailed;
+      channel.Countdown = channel.Skip;
+    }
+    if constexpr (requires { format.EndRow(row); }) format.EndRow(row);
+  }
+  return kMaxPatternRows;
+}
