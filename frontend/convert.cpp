@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/asc_reader.h"
+#include "importers/sqt_reader.h"
 
 namespace {
 
@@ -11,10 +13,19 @@ bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
 
+bool ConvertASC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadASC(in.Image, module); }
+bool ConvertASC0(const TConvertInput& in, TModule& module, ModulePtr&) {
+  return LoadASC0(in.Image, in.Length, module);
+}
+bool ConvertSQT(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadSQT(in.Image, module); }
+
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[SQTFile] = ConvertSQT;
+  table[ASCFile] = ConvertASC;
+  table[ASC0File] = ConvertASC0;
   return table;
 }();
 

@@ -5,7 +5,8 @@
 // skip (a channel with skip s is decoded on every (s + 1)-th row; the rows
 // between keep empty cells). When channel A is due and the byte at its read
 // offset is the format's end code, the pattern ends before that row. At
-// most 256 rows are made.
+// most 256 rows are made; a format that stores each pattern's length and
+// has no end code runs exactly that many (RunCountedRows).
 //
 // Every channel reads through a budgeted cursor whose budget starts again at
 // each decoded row: a stream that never ends a row spends it, and the loop
@@ -33,6 +34,26 @@ inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, ui
   channel = TRowChannel{TStreamCursor(image, offset), 0, 0};
 }
 
+// The loop itself: at most `rows` rows; `endCode` below 0 means the
+// pattern has no end code (its length is stored elsewhere).
+template <typename TFormat>
+int32_t RunRows(std::array<TRowChannel, kChannels>& channels, int32_t endCode, int32_t rows, TFormat& format) {
+  for (int32_t row = 0; row < rows; ++row) {
+    if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
+    for (int c = 0; c < kChannels; ++c) {
+      TRowChannel& channel = channels[static_cast<size_t>(c)];
+      if (--channel.Countdown >= 0) continue;
+      if (c == kChannelA && endCode >= 0 && channel.Stream.Peek() == endCode) return row;
+      channel.Stream.BeginEntry();
+      format.DecodeChannel(c, row);
+      if (channel.Stream.Exhausted()) return kRowsFailed;
+      channel.Countdown = channel.Skip;
+    }
+    if constexpr (requires { format.EndRow(row); }) format.EndRow(row);
+  }
+  return rows;
+}
+
 // Runs the rows of one pattern. `format` provides DecodeChannel(channel,
 // row), which reads the channel's codes for the row through
 // channels[channel].Stream and may change its Skip; it may also provide
@@ -41,18 +62,12 @@ inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, ui
 // Answers the number of rows made, or kRowsFailed.
 template <typename TFormat>
 int32_t RunPatternRows(std::array<TRowChannel, kChannels>& channels, uint8_t endCode, TFormat& format) {
-  for (int32_t row = 0; row < kMaxPatternRows; ++row) {
-    if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
-    for (int c = 0; c < kChannels; ++c) {
-      TRowChannel& channel = channels[static_cast<size_t>(c)];
-      if (--channel.Countdown >= 0) continue;
-      if (c == kChannelA && channel.Stream.Peek() == endCode) return row;
-      channel.Stream.BeginEntry();
-      format.DecodeChannel(c, row);
-      if (channel.Stream.Exhausted()) return kRowsFailed;
-      channel.Countdown = channel.Skip;
-    }
-    if constexpr (requires { format.EndRow(row); }) format.EndRow(row);
-  }
-  return kMaxPatternRows;
+  return RunRows(channels, endCode, kMaxPatternRows, format);
+}
+
+// The same loop for a pattern whose length is stored (0..256 rows) and
+// whose streams have no end code.
+template <typename TFormat>
+int32_t RunCountedRows(std::array<TRowChannel, kChannels>& channels, int32_t rows, TFormat& format) {
+  return RunRows(channels, -1, rows < 0 ? 0 : (rows > kMaxPatternRows ? kMaxPatternRows : rows), format);
 }
