@@ -5,6 +5,7 @@
 
 #include "core/pt3_reader.h"
 #include "importers/asc_reader.h"
+#include "importers/psc_reader.h"
 #include "importers/sqt_reader.h"
 
 namespace {
@@ -17,6 +18,7 @@ bool ConvertASC(const TConvertInput& in, TModule& module, ModulePtr&) { return L
 bool ConvertASC0(const TConvertInput& in, TModule& module, ModulePtr&) {
   return LoadASC0(in.Image, in.Length, module);
 }
+bool ConvertPSC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadPSC(in.Image, module); }
 bool ConvertSQT(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadSQT(in.Image, module); }
 
 // One entry per type 0..17; null: no reader for that type.
@@ -26,6 +28,7 @@ constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   table[SQTFile] = ConvertSQT;
   table[ASCFile] = ConvertASC;
   table[ASC0File] = ConvertASC0;
+  table[PSCFile] = ConvertPSC;
   return table;
 }();
 

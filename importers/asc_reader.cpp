@@ -18,9 +18,8 @@
 #include "core/notetables.h"
 #include "core/wrap.h"
 #include "importers/asc_instruments.h"
-#include "importers/first_use.h"
+#include "importers/first_use_instruments.h"
 #include "importers/import_module.h"
-#include "importers/ornament_cleanup.h"
 #include "importers/row_loop.h"
 #include "importers/volume_slide.h"
 
@@ -76,9 +75,6 @@ constexpr uint8_t kNoteTable = 1;
 constexpr uint8_t kPortamentoMaxDelay = 15;
 constexpr uint8_t kPortamentoMaxStep = 255;
 
-constexpr int32_t kFileNumbers = 32;
-constexpr int32_t kSampleNumbers = kSampleSlots;
-constexpr int32_t kOrnamentNumbers = kOrnamentSlots;   // 1..16, cleaned up to 15 at the end
 
 struct TASCChannel {
   // Whole import.
@@ -96,6 +92,8 @@ struct TASCChannel {
 };
 
 struct TASCReader {
+  TASCReader(const TSpeccyModule& image, TModule& module) : Image(image), Module(module) {}
+
   const TSpeccyModule& Image;
   TModule& Module;
   int32_t Ticks = 0;   // the simulation's ticks per row
@@ -104,8 +102,7 @@ struct TASCReader {
   TPattern* Pattern = nullptr;
   std::array<TRowChannel, kChannels> Rows{};
   std::array<TASCChannel, kChannels> Channels{};
-  TFirstUseNumbers<kFileNumbers> Samples{kSampleNumbers};
-  TFirstUseNumbers<kFileNumbers> Ornaments{kOrnamentNumbers};
+  TFirstUseInstruments Instruments;
 
   void BeginRow(int32_t row);
   void DecodeChannel(int channel, int32_t row);
@@ -206,9 +203,9 @@ void TASCReader::DecodeChannel(int channel, int32_t row) {
     if (code < kSample) {
       stream.Skip = code - kSkip;
     } else if (code < kOrnament) {
-      cell.Sample = Samples.NumberFor(code - kSample);
+      cell.Sample = Instruments.Samples.NumberFor(code - kSample);
     } else if (code < kEnvelopeOn) {
-      ch.Ornament = Ornaments.NumberFor(code - kOrnament);
+      ch.Ornament = Instruments.Ornaments.NumberFor(code - kOrnament);
       cell.Ornament = static_cast<uint8_t>(ch.Ornament);
       if (cell.Envelope == 0) cell.Envelope = kEnvelopeOff;
     } else if (code == kEnvelopeOn) {
@@ -310,12 +307,8 @@ bool LoadASC(const TSpeccyModule& image, TModule& module) {
   }
   const int32_t loop = image.Byte(kLoopPosition);
   module.Positions.Loop = loop >= count ? count - 1 : loop;
-  StoreUnrolledOrnaments(reader.Ornaments, [&](int32_t code) { return ReadASCOrnament(image, code); }, module);
-  for (int32_t code = 0; code < kFileNumbers; ++code) {
-    if (const uint8_t number = reader.Samples.Given(code); number != 0) {
-      module.SampleSlot(number) = std::make_unique<TSample>(ReadASCSample(image, code));
-    }
-  }
+  reader.Instruments.Store([&](int32_t code) { return ReadASCSample(image, code); },
+                           [&](int32_t code) { return ReadASCOrnament(image, code); }, module);
   return FinishImport(module, converted);
 }
 
