@@ -8,10 +8,14 @@
 // most 256 rows are made; a format that stores each pattern's length and
 // has no end code runs exactly that many (RunCountedRows).
 //
-// Every channel reads through a budgeted cursor whose budget starts again at
-// each decoded row: a stream that never ends a row spends it, and the loop
-// gives up (kRowsFailed) so that the reader can refuse the file. A row that
-// ends within the budget decodes exactly as it would without one.
+// Every channel reads through a budgeted cursor, with one budget (65,536
+// bytes, a whole lap of the image) for all its rows of the pattern: a
+// stream that never ends a row spends it, and so does one that laps the
+// image row after row (a file of one row-ending byte among 65,535 others
+// would otherwise read 256 rows of a whole image each, for every pattern).
+// The loop then gives up (kRowsFailed) so that the reader can refuse the
+// file. A channel that reads less than a lap in the pattern decodes exactly
+// as it would without a budget.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -38,13 +42,13 @@ inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, ui
 // pattern has no end code (its length is stored elsewhere).
 template <typename TFormat>
 int32_t RunRows(std::array<TRowChannel, kChannels>& channels, int32_t endCode, int32_t rows, TFormat& format) {
+  for (TRowChannel& channel : channels) channel.Stream.BeginEntry();
   for (int32_t row = 0; row < rows; ++row) {
     if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
     for (int c = 0; c < kChannels; ++c) {
       TRowChannel& channel = channels[static_cast<size_t>(c)];
       if (--channel.Countdown >= 0) continue;
       if (c == kChannelA && endCode >= 0 && channel.Stream.Peek() == endCode) return row;
-      channel.Stream.BeginEntry();
       format.DecodeChannel(c, row);
       if (channel.Stream.Exhausted()) return kRowsFailed;
       channel.Countdown = channel.Skip;

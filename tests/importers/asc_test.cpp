@@ -449,11 +449,15 @@ TEST(ASCReader, ARowThatNeverEndsIsRefused) {
   ModulePtr m = NewModule();
   EXPECT_FALSE(LoadASC(*image, *m));
 
-  TTempFile asc("endless.asc", file);
-  TTempFile out("out");
-  const TRun run = RunProgram("moddump", out.Folder(), Quoted(asc.Path()) + " " + Quoted(out.Path()));
-  EXPECT_EQ(run.Out, "NOCONVERT\n");
-  EXPECT_EQ(run.Code, 3);
+  TBytes laps = file;
+  laps[0x9000] = 0x10;   // the one note: every row after the first reads a whole lap
+  for (const TBytes& bytes : {file, laps}) {
+    TTempFile asc("endless.asc", bytes);
+    TTempFile out("out");
+    const TRun run = RunProgram("moddump", out.Folder(), Quoted(asc.Path()) + " " + Quoted(out.Path()));
+    EXPECT_EQ(run.Out, "NOCONVERT\n");
+    EXPECT_EQ(run.Code, 3);
+  }
 }
 
 TEST(ASC0Reader, ARowThatNeverEndsIsRefused) {

@@ -350,7 +350,7 @@ TEST(PSCReader, FixturePlaysAndRoundTrips) {
 // 0xFF of the position list stands where a code reads it as an operand.
 TBytes EndlessRowPSC() {
   TPSCImage image;
-  image.Positions = {{1, 0x400, 0x400, 0x400}};
+  image.Positions = {{0xBF, 0x400, 0x400, 0x400}};
   TBytes file = image.Build().FileBytes();
   file[TPSCImage::Entry(1)] = 0x6B;   // unread byte 0 of the list's end entry
   return file;
@@ -363,11 +363,19 @@ TEST(PSCReader, ARowThatNeverEndsIsRefused) {
   std::copy(file.begin(), file.end(), image->Bytes.begin());
   ModulePtr m = NewModule();
   EXPECT_FALSE(LoadPSC(*image, *m));
-  TTempFile psc("endless.psc", file);
-  TTempFile out("out");
-  const TRun run = RunProgram("moddump", out.Folder(), Quoted(psc.Path()) + " " + Quoted(out.Path()));
-  EXPECT_EQ(run.Out, "NOCONVERT\n");
-  EXPECT_EQ(run.Code, 3);
+}
+
+TEST(PSCReader, StreamsThatNeverEndOrLapTheImageEveryRowAreRefused) {
+  TBytes laps = EndlessRowPSC();
+  laps.resize(0x9001, 0);
+  laps[0x9000] = 0xC0;   // the one row end: every row after the first reads a whole lap
+  for (const TBytes& file : {EndlessRowPSC(), laps}) {
+    TTempFile psc("endless.psc", file);
+    TTempFile out("out");
+    const TRun run = RunProgram("moddump", out.Folder(), Quoted(psc.Path()) + " " + Quoted(out.Path()));
+    EXPECT_EQ(run.Out, "NOCONVERT\n");
+    EXPECT_EQ(run.Code, 3);
+  }
 }
 
 TEST(PSCReader, RealFilesImport) { AYT_EXPECT_REAL_FILES_IMPORT("modules/psc", PSCFile); }
