@@ -27,14 +27,30 @@ ModulePtr Load(const TFTCImageBuilder& f, bool expected = true) {
   return m;
 }
 
-// A one-pattern song whose channel A is `a` (then the end mark).
-ModulePtr LoadChannelA(TBytes a, int version = 0) {
-  TFTCImageBuilder f;
-  f.Version(version);
+// A one-pattern song of `f` whose channel A is `a` (then the end mark).
+ModulePtr LoadChannelA(TFTCImageBuilder& f, TBytes a) {
   a.push_back(kEnd);
   f.Pattern(0, a, {Rest(0)}, {Rest(0)});
   f.Positions({{0, 0}});
   return Load(f);
+}
+
+ModulePtr LoadChannelA(const TBytes& a, int version = 0) {
+  TFTCImageBuilder f;
+  f.Version(version);
+  return LoadChannelA(f, a);
+}
+
+// A song whose channel A plays FTC sample i in row i, for each record.
+ModulePtr LoadSampleRecords(const std::vector<TBytes>& records) {
+  TFTCImageBuilder f;
+  TBytes a;
+  for (size_t i = 0; i < records.size(); ++i) {
+    f.Sample(static_cast<int>(i), records[i]);
+    a.push_back(static_cast<uint8_t>(i));
+    a.push_back(Note(0));
+  }
+  return LoadChannelA(f, a);
 }
 
 const TChannelLine& CellA(const TModule& m, int pattern, int row) {
@@ -184,10 +200,7 @@ TEST(FTCReader, SixteenOrnamentsWithoutAnEmptyOneKeepFifteen) {
     a.push_back(Orn(i));
     a.push_back(Note(0));
   }
-  a.push_back(kEnd);
-  f.Pattern(0, a, {Rest(16)}, {Rest(16)});
-  f.Positions({{0, 0}});
-  const ModulePtr m = Load(f);
+  const ModulePtr m = LoadChannelA(f, a);
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(CellA(*m, 0, i).Ornament, i + 1);
     ASSERT_NE(m->Ornament(i + 1), nullptr);
@@ -283,17 +296,9 @@ TEST(FTCReader, SampleTicks) {
       {{0x40, 0x00, 0x00, 0x45, 0x03}, envelopeShift},
       {{0x05, 0x00, 0x00, 0x40, 0x03}, noiseWithEnvelope},
   };
-  TFTCImageBuilder f;
-  TBytes a;
-  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-    f.Sample(i, FTCSampleRecord(0, 0, {cases[i].bytes}));
-    a.push_back(static_cast<uint8_t>(i));
-    a.push_back(Note(0));
-  }
-  a.push_back(kEnd);
-  f.Pattern(0, a, {Rest(3)}, {Rest(3)});
-  f.Positions({{0, 0}});
-  const ModulePtr m = Load(f);
+  std::vector<TBytes> records;
+  for (const TCase& c : cases) records.push_back(FTCSampleRecord(0, 0, {c.bytes}));
+  const ModulePtr m = LoadSampleRecords(records);
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(CellA(*m, 0, i).Sample, i + 1);
@@ -305,17 +310,11 @@ TEST(FTCReader, SampleTicks) {
 TEST(FTCReader, SampleLengthAndLoopAreCapped) {
   struct TCase { uint8_t loop; uint8_t last; uint8_t length; uint8_t expectedLoop; };
   const TCase cases[] = {{200, 255, 64, 63}, {5, 100, 64, 5}, {70, 9, 10, 9}, {2, 63, 64, 2}, {0, 0, 1, 0}};
-  TFTCImageBuilder f;
-  TBytes a;
-  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-    f.Sample(i, FTCSampleRecord(cases[i].loop, cases[i].last, std::vector<TFTCTick>(64, kFTCPlainTick)));
-    a.push_back(static_cast<uint8_t>(i));
-    a.push_back(Note(0));
+  std::vector<TBytes> records;
+  for (const TCase& c : cases) {
+    records.push_back(FTCSampleRecord(c.loop, c.last, std::vector<TFTCTick>(64, kFTCPlainTick)));
   }
-  a.push_back(kEnd);
-  f.Pattern(0, a, {Rest(8)}, {Rest(8)});
-  f.Positions({{0, 0}});
-  const ModulePtr m = Load(f);
+  const ModulePtr m = LoadSampleRecords(records);
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     ASSERT_NE(m->Sample(i + 1), nullptr);
     EXPECT_EQ(m->Sample(i + 1)->Length, cases[i].length) << i;
@@ -330,10 +329,7 @@ TEST(FTCReader, SamplesNumberedByFirstUseUpTo31) {
     a.push_back(static_cast<uint8_t>(i));
     a.push_back(Note(0));
   }
-  a.push_back(kEnd);
-  f.Pattern(0, a, {Rest(31)}, {Rest(31)});
-  f.Positions({{0, 0}});
-  const ModulePtr m = Load(f);
+  const ModulePtr m = LoadChannelA(f, a);
   for (int row = 0; row < 31; ++row) EXPECT_EQ(CellA(*m, 0, row).Sample, row + 1);
   EXPECT_EQ(CellA(*m, 0, 31).Sample, 0);   // the 32nd sample gets no number
   for (int s = 1; s <= kSampleSlots; ++s) EXPECT_NE(m->Sample(s), nullptr) << s;
@@ -416,12 +412,6 @@ TEST(FTCReader, StreamWithoutACellEndIsRefusedThroughTheFrontEnd) {
   // image. The one position is pattern 0x20, transposition 0x20.
   TBytes file(kImageSize, 0x20);
   file[214] = 0xFF;
-  {
-    TSpeccyModule image;
-    std::copy(file.begin(), file.end(), image.Bytes.begin());
-    ModulePtr m = NewModule();
-    EXPECT_FALSE(LoadFTC(image, *m));
-  }
   const TTempFile song("endless.ftc", file);
   TLoadedModules loaded;
   EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert);

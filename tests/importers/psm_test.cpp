@@ -254,12 +254,7 @@ TEST(PSMReader, RepeatCodePointingAtItselfIsRefused) {
 TEST(PSMReader, StreamWithoutACellEndIsRefused) {
   // Every byte a volume code: 256 positions of one pair, and a stream that
   // never ends a cell anywhere in the image.
-  TBytes file(kImageSize, 0x91);
-  TSpeccyModule image;
-  std::copy(file.begin(), file.end(), image.Bytes.begin());
-  ModulePtr m = NewModule();
-  EXPECT_FALSE(LoadPSM(image, *m));
-  const TTempFile song("endless.psm", file);
+  const TTempFile song("endless.psm", TBytes(kImageSize, 0x91));
   TLoadedModules loaded;
   EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert);
 }
