@@ -407,14 +407,18 @@ TEST(FTCReader, PositionListEndsAtThe86thPair) {
   EXPECT_NE(m->Pattern(84), nullptr);
 }
 
-TEST(FTCReader, StreamWithoutACellEndIsRefusedThroughTheFrontEnd) {
-  // Every byte a volume code: channel A never ends a cell anywhere in the
-  // image. The one position is pattern 0x20, transposition 0x20.
-  TBytes file(kImageSize, 0x20);
-  file[214] = 0xFF;
-  const TTempFile song("endless.ftc", file);
-  TLoadedModules loaded;
-  EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert);
+TEST(FTCReader, StreamsThatNeverEndOrLapTheImageAreRefusedThroughTheFrontEnd) {
+  // Every byte a volume code: the one position (pattern 0x20, transposition
+  // 0x20) has a channel A that never ends a cell anywhere in the image; with
+  // one note in the image, every cell after the first reads a whole lap.
+  for (const bool oneNote : {false, true}) {
+    TBytes file(kImageSize, 0x20);
+    file[214] = 0xFF;
+    if (oneNote) file[0x9000] = Note(0);
+    const TTempFile song("endless.ftc", file);
+    TLoadedModules loaded;
+    EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert) << oneNote;
+  }
 }
 
 TEST(FTCReader, FixturePlaysAndRoundTrips) {

@@ -251,12 +251,17 @@ TEST(PSMReader, RepeatCodePointingAtItselfIsRefused) {
   EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert);
 }
 
-TEST(PSMReader, StreamWithoutACellEndIsRefused) {
+TEST(PSMReader, StreamsThatNeverEndOrLapTheImageAreRefused) {
   // Every byte a volume code: 256 positions of one pair, and a stream that
-  // never ends a cell anywhere in the image.
-  const TTempFile song("endless.psm", TBytes(kImageSize, 0x91));
-  TLoadedModules loaded;
-  EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert);
+  // never ends a cell anywhere in the image; with one note in the image,
+  // every cell after the first reads a whole lap.
+  for (const bool oneNote : {false, true}) {
+    TBytes file(kImageSize, 0x91);
+    if (oneNote) file[0x9000] = 0;
+    const TTempFile song("endless.psm", file);
+    TLoadedModules loaded;
+    EXPECT_EQ(LoadModuleFile(song.Path(), loaded), TLoadStatus::NoConvert) << oneNote;
+  }
 }
 
 // Loads one sample record played by channel A with the given codes before
