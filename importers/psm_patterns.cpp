@@ -44,6 +44,8 @@ constexpr uint8_t kModeEnvelopeNote = 0x21;
 constexpr uint8_t kModeBase = 0x20;
 constexpr uint8_t kFlagEnvelope = 0x40;
 constexpr uint8_t kFlagKeep = 0x80;            // notes keep bits 5-7 when set, 6-7 otherwise
+constexpr uint8_t kFlagsKeptWide = 0xE0;
+constexpr uint8_t kFlagsKeptNarrow = 0xC0;
 constexpr uint8_t kFlagsEnvelopeOff = 0xA0;
 constexpr uint8_t kEnvelopeOff = 15;
 constexpr uint8_t kFullVolume = 15;
@@ -99,7 +101,7 @@ void TPSMPatternDecoder::PlayNote(TPSMChannel& channel, uint8_t step, TPatternRo
   if (note < 0) note = WrapS8(note + kNoteWrap);
   channel.Note = note;
   cell.Note = static_cast<int8_t>(std::clamp<int32_t>(WrapS8(note + kCellNoteOffset), 0, kNoteCount - 1));
-  channel.Flags &= (channel.Flags & kFlagKeep) != 0 ? 0xE0 : 0xC0;
+  channel.Flags &= (channel.Flags & kFlagKeep) != 0 ? kFlagsKeptWide : kFlagsKeptNarrow;
   if ((channel.Flags & kFlagEnvelope) == 0 || channel.Mode != kModeEnvelopeNote) return;
   channel.EnvelopeLatch = true;
   cell.Volume = kFullVolume;
