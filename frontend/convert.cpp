@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/ftc_reader.h"
+#include "importers/psm_reader.h"
 
 namespace {
 
@@ -11,10 +13,16 @@ bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
 
+bool ConvertFTC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadFTC(in.Image, module); }
+
+bool ConvertPSM(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadPSM(in.Image, module); }
+
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[FTCFile] = ConvertFTC;
+  table[PSMFile] = ConvertPSM;
   return table;
 }();
 
