@@ -5,7 +5,9 @@
 
 #include "core/pt3_reader.h"
 #include "importers/asc_reader.h"
+#include "importers/ftc_reader.h"
 #include "importers/psc_reader.h"
+#include "importers/psm_reader.h"
 #include "importers/sqt_reader.h"
 
 namespace {
@@ -20,6 +22,8 @@ bool ConvertASC0(const TConvertInput& in, TModule& module, ModulePtr&) {
 }
 bool ConvertPSC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadPSC(in.Image, module); }
 bool ConvertSQT(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadSQT(in.Image, module); }
+bool ConvertFTC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadFTC(in.Image, module); }
+bool ConvertPSM(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadPSM(in.Image, module); }
 
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
@@ -29,6 +33,8 @@ constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   table[ASCFile] = ConvertASC;
   table[ASC0File] = ConvertASC0;
   table[PSCFile] = ConvertPSC;
+  table[FTCFile] = ConvertFTC;
+  table[PSMFile] = ConvertPSM;
   return table;
 }();
 
