@@ -28,9 +28,9 @@ inline std::vector<std::filesystem::path> TestDataFiles(const std::string& folde
 }
 
 // Skips the calling test when `path` (a test-data path) does not exist.
-#define AYT_NEED_TESTDATA(path)                                              \
+#define AYT_NEED_TESTDATA(wanted)                                            \
   do {                                                                       \
-    const std::filesystem::path ayt_needed_ = (path);                        \
+    const std::filesystem::path ayt_needed_ = (wanted);                      \
     if (!std::filesystem::exists(ayt_needed_)) {                             \
       GTEST_SKIP() << "test data not found: " << ayt_needed_.string();       \
     }                                                                        \
