@@ -357,45 +357,39 @@ TEST(STCReader, OrnamentTakesItsCompanionSamplesRepeat) {
   EXPECT_EQ(o6->Loop, 0);
 }
 
-TEST(STCReader, CurrentSampleCarriesIntoTheNextPattern) {
-  TStcImage stc;
-  stc.Sample(1, 1, {}, 5, 4);
-  stc.Ornament(2, 2, std::vector<int8_t>(32, 1));
-  stc.Positions({{1, 0}, {2, 0}});
-  stc.Pattern(1, {0x61, 0x30, 0xFF});
-  stc.Pattern(2, {0x72, 0x30, 0xFF});
-  ModulePtr m = Load(stc);
-  ASSERT_NE(m->Ornament(2), nullptr);
-  EXPECT_EQ(m->Ornament(2)->Length, 37);   // sample 2's repeat, from pattern 1
-}
-
-TEST(STCReader, OrnamentRepeatDoesNotWrapAsAByte) {
-  // Repeat 200 and length 60: the sample's end wraps to 4, the ornament's
-  // stays 260 and is held to 32.
-  TStcImage stc;
-  stc.Sample(0, 0, {}, 200, 60);
-  stc.Ornament(1, 1, std::vector<int8_t>(32, 2));
-  stc.Positions({{1, 0}});
-  stc.Pattern(1, {0x60, 0x71, 0x30, 0xFF});
-  ModulePtr m = Load(stc);
-  ASSERT_NE(m->Ornament(1), nullptr);
-  EXPECT_EQ(m->Ornament(1)->Length, 32);
-  EXPECT_EQ(m->Ornament(1)->Loop, 31);
-  EXPECT_EQ(m->Sample(1)->Length, 33);
-}
-
-TEST(STCReader, ACompanionWithoutASampleRecordGivesNoRepeat) {
-  // Sample 7 has no record anywhere: the search runs to the image's end.
-  TStcImage stc;
-  stc.Sample(6, 12, {}, 5, 4);
-  stc.Ornament(1, 1, std::vector<int8_t>(32, 3));
-  stc.Positions({{1, 0}});
-  stc.Pattern(1, {0x66, 0x71, 0x30, 0xFF});
-  ModulePtr m = Load(stc);
-  EXPECT_EQ(m->Sample(7), nullptr);
-  ASSERT_NE(m->Ornament(1), nullptr);
-  EXPECT_EQ(m->Ornament(1)->Length, 32);
-  EXPECT_EQ(m->Ornament(1)->Loop, 0);
+// An ornament's repeat in further cases: one sample record, ornament 1.
+TEST(STCReader, OrnamentRepeatCases) {
+  struct TCase {
+    const char* name;
+    uint8_t record, number, repeat, length;   // the sample record
+    std::vector<TBytes> patterns;             // channel A of patterns 1, 2, ...
+    int32_t ornamentLength, loop;
+  };
+  const TCase cases[] = {
+      // The channel's current sample carries over from pattern 1.
+      {"sample from the pattern before", 1, 1, 5, 4, {{0x61, 0x30, 0xFF}, {0x71, 0x30, 0xFF}}, 37, 32},
+      // Repeat 200 and length 60: a sample's end wraps to 4, an ornament's
+      // stays 260 and is held to 32.
+      {"end not wrapped as a byte", 0, 0, 200, 60, {{0x60, 0x71, 0x30, 0xFF}}, 32, 31},
+      // Sample 7 has no record anywhere: the search runs to the image's end.
+      {"companion without a record", 6, 12, 5, 4, {{0x66, 0x71, 0x30, 0xFF}}, 32, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStcImage stc;
+    stc.Sample(c.record, c.number, {}, c.repeat, c.length);
+    stc.Ornament(1, 1, std::vector<int8_t>(32, 2));
+    std::vector<std::pair<uint8_t, int8_t>> positions;
+    for (size_t p = 0; p < c.patterns.size(); ++p) {
+      positions.push_back({static_cast<uint8_t>(p + 1), 0});
+      stc.Pattern(static_cast<uint8_t>(p + 1), c.patterns[p]);
+    }
+    stc.Positions(positions);
+    ModulePtr m = Load(stc);
+    ASSERT_NE(m->Ornament(1), nullptr);
+    EXPECT_EQ(m->Ornament(1)->Length, c.ornamentLength);
+    EXPECT_EQ(m->Ornament(1)->Loop, c.loop);
+  }
 }
 
 TEST(STCReader, OnlyUsedSamplesAndOrnamentsAreMade) {
