@@ -228,6 +228,18 @@ TEST(ST1Converter, ModuleFromTheImage) {
   ExpectPlaysAndRoundTrips(*m, "ST1 fixture");
 }
 
+TEST(ST1Converter, An86thPairEndsThePositionList) {
+  TSt1Image st1(1, 1);
+  std::vector<std::pair<uint8_t, int8_t>> positions;
+  for (int t = 0; t < 90; ++t) positions.push_back({1, static_cast<int8_t>(t)});
+  st1.Positions(positions);
+  st1.Cell(0, 0, 0, St1Note('C', false, 0));
+  ModulePtr m = NewModule();
+  ASSERT_TRUE(LoadST1(st1.Image(), st1.Length(), "", "", *m));
+  ASSERT_EQ(m->Positions.Length, 85);
+  EXPECT_EQ(m->Pattern(84)->Rows[0].Channel[0].Note, 84);
+}
+
 TEST(ST1Converter, MusicInsideAnAyContainer) {
   TSt1Image st1(1, 8, 3);
   st1.Positions({{1, 0}});
