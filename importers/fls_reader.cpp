@@ -22,7 +22,7 @@ constexpr uint8_t kFlsNoteTable = 1;
 struct TFlsReader {
   const TSpeccyModule& Image;
   TModule& Module;
-  TStcDecodeState State{TStcDialect::FLS, {}, {}, {}, {}, {}};
+  TStcDecodeState State;
 
   bool BuildPattern(int32_t number) {
     auto pattern = NewPattern();
@@ -93,7 +93,8 @@ bool LoadFLS(const TSpeccyModule& image, TModule& module) {
   const uint32_t list = image.Word(kPositionList);
   module.InitialDelay = image.Byte(list);
   module.Positions = TPosition{};
-  TFlsReader reader{image, module};
+  TFlsReader reader{image, module, {}};
+  reader.State.Dialect = TStcDialect::FLS;
   const bool decoded = reader.ReadPositions();
   reader.MakeSamples();
   reader.MakeOrnaments();
