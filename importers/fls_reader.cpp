@@ -1,3 +1,6 @@
+// FLS import from a rebased image: positions name patterns directly; the
+// channel code, samples and ornaments are STC's (stc_codes.h). Table reads
+// wrap with the image like every other read.
 #include "importers/fls_reader.h"
 
 #include "importers/import_module.h"

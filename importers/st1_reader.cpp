@@ -1,3 +1,6 @@
+// ST1 to STC: checks the editor image, encodes each played pattern's
+// channels as STC streams (identical ones kept once), and writes the STC
+// image into a bounded sink before copying it over the input.
 #include "importers/st1_reader.h"
 
 #include <algorithm>

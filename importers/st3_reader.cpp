@@ -1,3 +1,7 @@
+// ST3 to STC: repacks header, samples, positions, ornaments and pattern
+// table into a bounded sink and copies the streams, moving their offsets.
+// Every table, sample and ornament read is checked against the file's
+// length first (offsets below the file's start included).
 #include "importers/st3_reader.h"
 
 #include <algorithm>

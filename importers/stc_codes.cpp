@@ -1,3 +1,5 @@
+// The Sound Tracker channel code shared by STC and FLS, and their 3-byte
+// sample ticks and 32-step ornaments.
 #include "importers/stc_codes.h"
 
 #include "core/wrap.h"

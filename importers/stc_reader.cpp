@@ -1,3 +1,8 @@
+// STC import: the position list's (pattern, transposition) pairs, each
+// decoded once into a module pattern, then the samples and ornaments that
+// the decoded rows used. Every read goes through the image's wrapping
+// accessors or a budgeted cursor; the searches by number stop at the
+// image's end. Not modelled: the size field is read only for the title.
 #include "importers/stc_reader.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// STC titles: the identifier field, the size field's two bytes and the
+// compilation blocks of two compilers.
 #include "importers/stc_title.h"
 
 #include <array>
