@@ -4,6 +4,9 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/gtr_reader.h"
+#include "importers/pt1_reader.h"
+#include "importers/pt2_reader.h"
 
 namespace {
 
@@ -11,10 +14,19 @@ bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
 
+// A reader that takes the image and the module only.
+template <bool (*Load)(const TSpeccyModule&, TModule&)>
+bool ConvertImage(const TConvertInput& in, TModule& module, ModulePtr&) {
+  return Load(in.Image, module);
+}
+
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[PT1File] = ConvertImage<LoadPT1>;
+  table[PT2File] = ConvertImage<LoadPT2>;
+  table[GTRFile] = ConvertImage<LoadGTR>;
   return table;
 }();
 
