@@ -141,10 +141,11 @@ struct TPT1Pattern {
         channel.Skip = code - kCodeSkip;
       }
     }
-    // The first sample played with an ornament becomes its companion; with
-    // no sample chosen yet there is nothing to take a length from.
+    // The first sample played with an ornament becomes its companion. A
+    // companion of 0 is none: a row played before the channel chose a
+    // sample leaves the ornament to the first sample after it.
     uint8_t& companion = Song.Companion[ornament];
-    if (ornament != 0 && companion == 0 && sample > 0) companion = sample;
+    if (ornament != 0 && companion == 0) companion = sample;
   }
 };
 

@@ -2,7 +2,6 @@
 // refused, and on the real files of the test data.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,35 +96,12 @@ TEST(PT2Reader, Ornaments) {
   EXPECT_EQ(r.Module->Ornament(2), nullptr);
 }
 
-// One code (with its operands) in channel A's first row, then the row's
-// end and the pattern's end: the pattern has one row only when the code
-// took exactly its operands.
-struct TCodeCase {
-  const char* name;
-  TBytes stream;
-  TChannelLine cell;
-  uint16_t envelope = 0;
-  uint8_t noise = 0;
-};
-
-TChannelLine Cell(int8_t note, std::function<void(TChannelLine&)> set = nullptr) {
-  TChannelLine c;
-  c.Note = note;
-  if (set) set(c);
-  return c;
-}
-
 class PT2Code : public ::testing::TestWithParam<TCodeCase> {};
 
 TEST_P(PT2Code, SetsTheCellAndTakesItsOperands) {
-  const TCodeCase& c = GetParam();
-  const TImported r = ImportPT2(OnePattern(Concat({c.stream, {0x00}})));
+  const TImported r = ImportPT2(OnePattern(Concat({GetParam().stream, {0x00}})));
   ASSERT_TRUE(r.Converted);
-  const TPattern& p = *r.Module->Pattern(0);
-  EXPECT_EQ(p.Length, 1);
-  EXPECT_EQ(p.Rows[0].Channel[0], c.cell);
-  EXPECT_EQ(p.Rows[0].Envelope, c.envelope);
-  EXPECT_EQ(p.Rows[0].Noise, c.noise);
+  ExpectCodeCase(*r.Module, 0, GetParam());
 }
 
 // Operand bytes that are skipped or read are chosen so that a code taking
@@ -133,34 +109,34 @@ TEST_P(PT2Code, SetsTheCellAndTakesItsOperands) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, PT2Code,
     ::testing::Values(
-        TCodeCase{"Noise00AfterAnotherCode", {0x10, 0x00, 0x13, 0x85}, Cell(5), 0, 0x13},
-        TCodeCase{"Noise0B", {0x0B, 0x81, 0x85}, Cell(5), 0, 0x01},
-        TCodeCase{"SlideOff", {0x0C, 0x85}, Cell(5, [](TChannelLine& l) { l.Command = {1, 0, 0}; })},
+        TCodeCase{"Noise00AfterAnotherCode", {0x10, 0x00, 0x13, 0x85}, CellWith(5), 0, 0x13},
+        TCodeCase{"Noise0B", {0x0B, 0x81, 0x85}, CellWith(5), 0, 0x01},
+        TCodeCase{"SlideOff", {0x0C, 0x85}, CellWith(5, [](TChannelLine& l) { l.Command = {1, 0, 0}; })},
         TCodeCase{"Portamento", {0x0D, 0xFB, 0x81, 0x82, 0x85},
-                  Cell(5, [](TChannelLine& l) { l.Command = {3, 1, 5}; })},
+                  CellWith(5, [](TChannelLine& l) { l.Command = {3, 1, 5}; })},
         TCodeCase{"PortamentoMost", {0x0D, 0x80, 0x81, 0x82, 0x85},
-                  Cell(5, [](TChannelLine& l) { l.Command = {3, 1, 128}; })},
-        TCodeCase{"SlideDown", {0x0E, 0x07, 0x85}, Cell(5, [](TChannelLine& l) { l.Command = {1, 1, 7}; })},
-        TCodeCase{"SlideUp", {0x0E, 0xF9, 0x85}, Cell(5, [](TChannelLine& l) { l.Command = {2, 1, 7}; })},
-        TCodeCase{"Speed", {0x0F, 0x86, 0x85}, Cell(5, [](TChannelLine& l) { l.Command = {11, 0, 0x86}; })},
+                  CellWith(5, [](TChannelLine& l) { l.Command = {3, 1, 128}; })},
+        TCodeCase{"SlideDown", {0x0E, 0x07, 0x85}, CellWith(5, [](TChannelLine& l) { l.Command = {1, 1, 7}; })},
+        TCodeCase{"SlideUp", {0x0E, 0xF9, 0x85}, CellWith(5, [](TChannelLine& l) { l.Command = {2, 1, 7}; })},
+        TCodeCase{"Speed", {0x0F, 0x86, 0x85}, CellWith(5, [](TChannelLine& l) { l.Command = {11, 0, 0x86}; })},
         TCodeCase{"SpeedKeepsDelay", {0x0E, 0x03, 0x0F, 0x06, 0x85},
-                  Cell(5, [](TChannelLine& l) { l.Command = {11, 1, 6}; })},
-        TCodeCase{"VolumeLow", {0x10, 0x85}, Cell(5)},
-        TCodeCase{"VolumeHigh", {0x1F, 0x85}, Cell(5, [](TChannelLine& l) { l.Volume = 15; })},
-        TCodeCase{"Ornament", {0x65, 0x85}, Cell(5, [](TChannelLine& l) { l.Ornament = 5; l.Envelope = 15; })},
-        TCodeCase{"OrnamentZeroAlone", {0x60, 0x85}, Cell(5, [](TChannelLine& l) { l.Envelope = 15; })},
+                  CellWith(5, [](TChannelLine& l) { l.Command = {11, 1, 6}; })},
+        TCodeCase{"VolumeLow", {0x10, 0x85}, CellWith(5)},
+        TCodeCase{"VolumeHigh", {0x1F, 0x85}, CellWith(5, [](TChannelLine& l) { l.Volume = 15; })},
+        TCodeCase{"Ornament", {0x65, 0x85}, CellWith(5, [](TChannelLine& l) { l.Ornament = 5; l.Envelope = 15; })},
+        TCodeCase{"OrnamentZeroAlone", {0x60, 0x85}, CellWith(5, [](TChannelLine& l) { l.Envelope = 15; })},
         TCodeCase{"OrnamentZeroAfterEnvelope", {0x71, 0x34, 0x12, 0x60, 0x85},
-                  Cell(5, [](TChannelLine& l) { l.Envelope = 1; }), 0x1234},
-        TCodeCase{"RowEnd", {0x70}, Cell(kNoNote)},
+                  CellWith(5, [](TChannelLine& l) { l.Envelope = 1; }), 0x1234},
+        TCodeCase{"RowEnd", {0x70}, CellWith(kNoNote)},
         TCodeCase{"Envelope", {0x63, 0x7E, 0x81, 0x82, 0x85},
-                  Cell(5, [](TChannelLine& l) { l.Envelope = 14; l.Ornament = 3; }), 0x8281},
+                  CellWith(5, [](TChannelLine& l) { l.Envelope = 14; l.Ornament = 3; }), 0x8281},
         TCodeCase{"EnvelopeOff", {0x64, 0x71, 0x01, 0x00, 0x7F, 0x85},
-                  Cell(5, [](TChannelLine& l) { l.Envelope = 15; l.Ornament = 4; }), 0x0001},
-        TCodeCase{"LowestNote", {0x80}, Cell(0)},
-        TCodeCase{"HighestNote", {0xDF}, Cell(95)},
-        TCodeCase{"Release", {0xE0}, Cell(kReleaseNote)},
-        TCodeCase{"FirstSample", {0xE1, 0x85}, Cell(5, [](TChannelLine& l) { l.Sample = 1; })},
-        TCodeCase{"LastSample", {0xFF, 0x85}, Cell(5, [](TChannelLine& l) { l.Sample = 31; })}),
+                  CellWith(5, [](TChannelLine& l) { l.Envelope = 15; l.Ornament = 4; }), 0x0001},
+        TCodeCase{"LowestNote", {0x80}, CellWith(0)},
+        TCodeCase{"HighestNote", {0xDF}, CellWith(95)},
+        TCodeCase{"Release", {0xE0}, CellWith(kReleaseNote)},
+        TCodeCase{"FirstSample", {0xE1, 0x85}, CellWith(5, [](TChannelLine& l) { l.Sample = 1; })},
+        TCodeCase{"LastSample", {0xFF, 0x85}, CellWith(5, [](TChannelLine& l) { l.Sample = 31; })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PT2Reader, SkipDecodesEveryNthRow) {
@@ -175,14 +151,8 @@ TEST(PT2Reader, SkipDecodesEveryNthRow) {
   }
 }
 
-// The edge cases of the format as a table: a fixture and what must hold.
-struct TGoldenCase {
-  const char* name;
-  std::function<void(TPT2Image&)> build;
-  std::function<void(const TModule&)> check;
-};
-
-const TGoldenCase kGoldenCases[] = {
+// The edge cases of the format.
+const TGoldenCase<TPT2Image> kGoldenCases[] = {
     {"FirstPositionByteOf128EndsTheList",
      [](TPT2Image& i) {
        i.Positions({0x80, 0});
@@ -281,16 +251,7 @@ const TGoldenCase kGoldenCases[] = {
      }},
 };
 
-TEST(PT2Reader, GoldenCases) {
-  for (const TGoldenCase& c : kGoldenCases) {
-    SCOPED_TRACE(c.name);
-    TPT2Image image;
-    c.build(image);
-    const TImported r = ImportPT2(image);
-    ASSERT_TRUE(r.Converted);
-    c.check(*r.Module);
-  }
-}
+TEST(PT2Reader, GoldenCases) { ExpectGoldenCases(kGoldenCases, LoadPT2); }
 
 TEST(PT2Reader, PositionWithoutAPatternSlotEndsTheList) {
   TPT2Image image;
