@@ -21,9 +21,20 @@ struct THangFile {
   TBytes bytes;
 };
 
+// Volume codes and one note at 0x8000: every row after the first reads a
+// whole lap of the image, in each channel of patterns 0..11 (positions
+// 0..11: noise codes, whose operands the next position bytes are).
+TBytes LappingPT2() {
+  TBytes file(kImageSize, 0x10);
+  for (uint8_t p = 0; p < 12; ++p) file[131u + p] = p;
+  file[0x8000] = 0x80;
+  return file;
+}
+
 std::vector<THangFile> HangFiles() {
   return {
       {"volumes.pt2", TBytes(kImageSize, 0x10)},   // volume codes: channel A never ends its row
+      {"laps.pt2", LappingPT2()},
       {"samples.pt1", WholeImage(PT1EndlessRowImage())},
       {"ignored.gtr", WholeImage(GTREndlessCellImage())},
   };
