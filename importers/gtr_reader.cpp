@@ -110,10 +110,7 @@ struct TGTRPattern {
 
   // Decodes one cell of a channel, up to its terminating code.
   void DecodeChannel(int c, int row) {
-    TRowChannel& channel = Channels[static_cast<size_t>(c)];
-    TStreamCursor& in = channel.Stream;
-    TPatternRow& line = Pattern.Rows[static_cast<size_t>(row)];
-    TChannelLine& cell = line.Channel[static_cast<size_t>(c)];
+    auto [channel, in, line, cell] = ChannelRowOf(Channels, Pattern, c, row);
     uint8_t& ornament = Ornament[static_cast<size_t>(c)];
     bool& envelope = EnvelopeActive[static_cast<size_t>(c)];
     channel.Skip = 0;

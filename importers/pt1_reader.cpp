@@ -102,10 +102,7 @@ struct TPT1Pattern {
 
   // Decodes one channel's codes for one row, up to the code that ends it.
   void DecodeChannel(int c, int row) {
-    TRowChannel& channel = Channels[static_cast<size_t>(c)];
-    TStreamCursor& in = channel.Stream;
-    TPatternRow& line = Pattern.Rows[static_cast<size_t>(row)];
-    TChannelLine& cell = line.Channel[static_cast<size_t>(c)];
+    auto [channel, in, line, cell] = ChannelRowOf(Channels, Pattern, c, row);
     uint8_t& sample = Song.Sample[static_cast<size_t>(c)];
     uint8_t& ornament = Song.Ornament[static_cast<size_t>(c)];
     while (true) {

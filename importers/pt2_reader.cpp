@@ -112,10 +112,7 @@ struct TPT2Pattern {
 
   // Decodes one channel's codes for one row, up to the code that ends it.
   void DecodeChannel(int c, int row) {
-    TRowChannel& channel = Channels[static_cast<size_t>(c)];
-    TStreamCursor& in = channel.Stream;
-    TPatternRow& line = Pattern.Rows[static_cast<size_t>(row)];
-    TChannelLine& cell = line.Channel[static_cast<size_t>(c)];
+    auto [channel, in, line, cell] = ChannelRowOf(Channels, Pattern, c, row);
     uint8_t& ornament = Ornament[static_cast<size_t>(c)];
     while (true) {
       const uint8_t code = in.Byte();

@@ -46,6 +46,22 @@ inline void StartPatternChannels(std::array<TRowChannel, kChannels>& channels, c
   }
 }
 
+// What a channel decoder works on in one row: the channel (stream, skip),
+// the row of the pattern being built and the channel's cell in it.
+struct TChannelRow {
+  TRowChannel& Channel;
+  TStreamCursor& In;
+  TPatternRow& Row;
+  TChannelLine& Cell;
+};
+
+inline TChannelRow ChannelRowOf(std::array<TRowChannel, kChannels>& channels, TPattern& pattern, int channel,
+                                int row) {
+  TRowChannel& state = channels[static_cast<size_t>(channel)];
+  TPatternRow& line = pattern.Rows[static_cast<size_t>(row)];
+  return {state, state.Stream, line, line.Channel[static_cast<size_t>(channel)]};
+}
+
 // Runs the rows of one pattern. `format` provides DecodeChannel(channel,
 // row), which reads the channel's codes for the row through
 // channels[channel].Stream and may change its Skip; it may also provide

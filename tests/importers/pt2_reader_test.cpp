@@ -59,25 +59,9 @@ TEST(PT2Reader, SampleTicks) {
   ASSERT_TRUE(r.Converted);
   const TSample& s = *r.Module->Sample(1);
   ASSERT_EQ(s.Length, 2);
-  TSampleTick first = EmptySampleTick;
-  first.ToneShift = 0xABC;
-  first.Volume = 9;
-  first.NoiseOn = true;
-  first.NoiseEnvelopeShift = -13;
-  first.ToneOn = true;
-  first.EnvelopeOn = true;
-  EXPECT_EQ(s.Ticks[0], first);
-  TSampleTick second = EmptySampleTick;
-  second.ToneShift = -1;
-  second.Volume = 15;
-  second.EnvelopeOn = true;
-  EXPECT_EQ(s.Ticks[1], second);
-  const TSampleTick& built = r.Module->Sample(2)->Ticks[0];
-  EXPECT_EQ(built.ToneShift, -4095);
-  EXPECT_EQ(built.Volume, 15);
-  EXPECT_TRUE(built.ToneOn);
-  EXPECT_FALSE(built.NoiseOn);
-  EXPECT_EQ(built.NoiseEnvelopeShift, 0);
+  EXPECT_EQ(s.Ticks[0], SampleTick(9, 0xABC, -13, true, true, true));
+  EXPECT_EQ(s.Ticks[1], SampleTick(15, -1, 0, false, false, true));
+  EXPECT_EQ(r.Module->Sample(2)->Ticks[0], SampleTick(15, -4095, 0, true, false, true));
   EXPECT_EQ(r.Module->Sample(3), nullptr);   // offset word 0
 }
 

@@ -31,6 +31,19 @@ inline const TChannelLine& CellAt(const TModule& m, int pattern, int row, int ch
   return m.Pattern(pattern)->Rows[static_cast<size_t>(row)].Channel[static_cast<size_t>(channel)];
 }
 
+// A sample tick as the importers make them: no accumulation, no volume slide.
+inline TSampleTick SampleTick(uint8_t volume, int16_t toneShift, int8_t noiseShift, bool toneOn, bool noiseOn,
+                              bool envelopeOn) {
+  TSampleTick tick = EmptySampleTick;
+  tick.Volume = volume;
+  tick.ToneShift = toneShift;
+  tick.NoiseEnvelopeShift = noiseShift;
+  tick.ToneOn = toneOn;
+  tick.NoiseOn = noiseOn;
+  tick.EnvelopeOn = envelopeOn;
+  return tick;
+}
+
 // A cell with `note` and whatever `set` changes.
 inline TChannelLine CellWith(int8_t note, const std::function<void(TChannelLine&)>& set = nullptr) {
   TChannelLine cell;
