@@ -62,7 +62,8 @@ constexpr uint8_t kCodeLastEmptyRows = 0xBF;
 constexpr uint8_t kCodeEnvelope = 0xC0;
 constexpr uint8_t kCodeLastEnvelope = 0xCF;
 constexpr uint8_t kCodeLastRowEnd = 0xDF;  // 0xD0..0xDF: a cell without a note
-constexpr uint8_t kCodeRelease = 0xE0;     // also the base of the volume codes
+constexpr uint8_t kCodeRelease = 0xE0;
+constexpr uint8_t kCodeVolumeBase = 0xE0;  // 0xE1..0xEF: volumes 1..15
 constexpr uint8_t kCodeLastVolume = 0xEF;
 // Envelope shapes 0 and 15 mean "no change" and "off" in a cell: the codes
 // for them store 9 and 7, which play the same waveforms.
@@ -147,7 +148,7 @@ struct TGTRPattern {
         cell.Note = kReleaseNote;
         if (!Revision10) return;
       } else if (code <= kCodeLastVolume) {
-        cell.Volume = static_cast<int8_t>(code - kCodeRelease);
+        cell.Volume = static_cast<int8_t>(code - kCodeVolumeBase);
       }
       // 0xF0..0xFF: ignored.
     }

@@ -56,7 +56,8 @@ constexpr uint8_t kCodeLastSample = 0x6F;
 constexpr uint8_t kCodeOrnament = 0x70;
 constexpr uint8_t kCodeLastOrnament = 0x7F;
 constexpr uint8_t kCodeRelease = 0x80;
-constexpr uint8_t kCodeEnvelopeOff = 0x81; // also the base of the envelope codes
+constexpr uint8_t kCodeEnvelopeOff = 0x81;
+constexpr uint8_t kCodeEnvelopeBase = 0x81;   // 0x82..0x8F: shapes 1..14
 constexpr uint8_t kCodeLastEnvelope = 0x8F;
 constexpr uint8_t kCodeRowEnd = 0x90;
 constexpr uint8_t kCodeSpeed = 0x91;
@@ -126,7 +127,7 @@ struct TPT1Pattern {
       } else if (code == kCodeEnvelopeOff) {
         SetCellEnvelopeOff(cell, ornament);
       } else if (code <= kCodeLastEnvelope) {
-        SetCellEnvelope(line, cell, static_cast<uint8_t>(code - kCodeEnvelopeOff), ornament, in.Word());
+        SetCellEnvelope(line, cell, static_cast<uint8_t>(code - kCodeEnvelopeBase), ornament, in.Word());
       } else if (code == kCodeRowEnd) {
         break;
       } else if (code <= kCodeLastSpeed) {

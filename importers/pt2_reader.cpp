@@ -56,12 +56,14 @@ constexpr uint8_t kCodeSkip = 0x20;
 constexpr uint8_t kCodeLastSkip = 0x5F;
 constexpr uint8_t kCodeOrnament = 0x60;
 constexpr uint8_t kCodeLastOrnament = 0x6F;
-constexpr uint8_t kCodeRowEnd = 0x70;      // also the base of the envelope codes
+constexpr uint8_t kCodeRowEnd = 0x70;
+constexpr uint8_t kCodeEnvelopeBase = 0x70;   // 0x71..0x7E: shapes 1..14
 constexpr uint8_t kCodeLastEnvelope = 0x7E;
 constexpr uint8_t kCodeEnvelopeOff = 0x7F;
 constexpr uint8_t kCodeNote = 0x80;
 constexpr uint8_t kCodeLastNote = 0xDF;
-constexpr uint8_t kCodeRelease = 0xE0;     // also the base of the sample codes
+constexpr uint8_t kCodeRelease = 0xE0;
+constexpr uint8_t kCodeSampleBase = 0xE0;     // 0xE1..0xFF: samples 1..31
 constexpr uint32_t kPortamentoSkipped = 2; // the two bytes after the portamento's step
 
 TSampleTick DecodePT2SampleTick(const TSpeccyModule& image, uint32_t offset) {
@@ -142,7 +144,7 @@ struct TPT2Pattern {
       } else if (code == kCodeRowEnd) {
         return;
       } else if (code <= kCodeLastEnvelope) {
-        SetCellEnvelope(line, cell, static_cast<uint8_t>(code - kCodeRowEnd), ornament, in.Word());
+        SetCellEnvelope(line, cell, static_cast<uint8_t>(code - kCodeEnvelopeBase), ornament, in.Word());
       } else if (code == kCodeEnvelopeOff) {
         SetCellEnvelopeOff(cell, ornament);
       } else if (code <= kCodeLastNote) {
@@ -152,7 +154,7 @@ struct TPT2Pattern {
         cell.Note = kReleaseNote;
         return;
       } else {
-        cell.Sample = static_cast<uint8_t>(code - kCodeRelease);
+        cell.Sample = static_cast<uint8_t>(code - kCodeSampleBase);
       }
     }
   }

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCodeCase{"OrnamentSwitchesAnEnvelopeOff", {0xC3, 0x07, 0x75, 0x05},
                   CellWith(5, [](TChannelLine& l) { l.Envelope = 15; l.Ornament = 5; }), 0x07},
         TCodeCase{"NoEmptyRows", {0x80, 0x05}, CellWith(5)},
-        TCodeCase{"EnvelopeZeroStoredAsNine", {0xC0, 0x07, 0x05}, CellWith(5, [](TChannelLine& l) { l.Envelope = 9; }), 0x07},
+        TCodeCase{"EnvelopeZeroStoredAsNine", {0xC0, 0x07, 0x05},
+                  CellWith(5, [](TChannelLine& l) { l.Envelope = 9; }), 0x07},
         TCodeCase{"EnvelopeFifteenStoredAsSeven", {0xCF, 0x07, 0x05},
                   CellWith(5, [](TChannelLine& l) { l.Envelope = 7; }), 0x07},
         TCodeCase{"EnvelopeTakesTheCurrentOrnament", {0x74, 0xC5, 0xFE, 0x05},
@@ -289,12 +290,16 @@ TEST(GTRReader, FixtureWithEveryKindOfCodePlaysAndRoundTrips) {
   TGTRImage image(0x10, 4);
   image.Positions({0, 1, 0});
   image.Loop(1);
-  image.Sample(1, GTRSample(1, 4, Concat({GTRTick(15, 0, 0, true, false, false), GTRTick(13, 3, 0, true, false, false),
-                                          GTRTick(11, -3, 2, true, true, false), GTRTick(9, 0, -1, true, true, false)})));
-  image.Sample(2, GTRSample(0, 2, Concat({GTRTick(14, 0, 0, true, true, true), GTRTick(8, 5, 1, false, true, true)})));
+  image.Sample(1, GTRSample(1, 4,
+                            Concat({GTRTick(15, 0, 0, true, false, false), GTRTick(13, 3, 0, true, false, false),
+                                    GTRTick(11, -3, 2, true, true, false), GTRTick(9, 0, -1, true, true, false)})));
+  image.Sample(2, GTRSample(0, 2,
+                            Concat({GTRTick(14, 0, 0, true, true, true), GTRTick(8, 5, 1, false, true, true)})));
   image.Ornament(1, {0, 3, 0, 4, 7});
   image.Ornament(2, {1, 2, 0, 12});
-  image.Pattern(0, {0x60, 0xEF, 0x71, 0x30, 0xE0, 0xD0, 0x81, 0x32, 0xC2, 0x40, 0x34, 0x72, 0x35, 0xF3, 0x70, 0x37, 0xFF},
+  image.Pattern(0,
+                {0x60, 0xEF, 0x71, 0x30, 0xE0, 0xD0, 0x81, 0x32, 0xC2, 0x40, 0x34, 0x72, 0x35, 0xF3, 0x70, 0x37,
+                 0xFF},
                 {0x61, 0xEC, 0x72, 0x83, 0x24, 0xC8, 0x10, 0xE0, 0x81, 0xD0, 0x70, 0xD0},
                 {0x60, 0xE8, 0xBF, 0x3C, kRest[0], kRest[1]});
   image.Pattern(1, {0x61, 0xEE, 0x32, 0x82, 0x34, 0xFF}, {0x60, 0xE9, 0x26, 0xBF, 0xD0}, kRest);

@@ -42,19 +42,20 @@ std::vector<THangFile> HangFiles() {
 
 struct TProgramCall {
   const char* program;
-  const char* trailing;   // arguments after the module and the output
+  const char* output;     // the output argument, after the module
+  const char* trailing;   // what follows it
 };
 
-const TProgramCall kPrograms[] = {{"moddump", ""}, {"modconvert", ""}, {"chiprender", " 5"}};
+const TProgramCall kPrograms[] = {{"moddump", "out", ""}, {"modconvert", "out", ""}, {"chiprender", "out.raw", " 5"}};
 
 TEST(HangFiles, EveryProgramAnswersNoConvertAndWritesNothing) {
   for (const THangFile& file : HangFiles()) {
     for (const TProgramCall& call : kPrograms) {
       SCOPED_TRACE(std::string(file.name) + " " + call.program);
       const TTempFile module(file.name, file.bytes);
-      const std::string out = module.Folder() + "/out";
-      const TRun run = RunProgram(call.program, module.Folder(),
-                                  Quoted(module.Path()) + " " + Quoted(out + (call.trailing[0] ? ".raw" : "")) + call.trailing);
+      const std::string out = module.Folder() + "/" + call.output;
+      const TRun run =
+          RunProgram(call.program, module.Folder(), Quoted(module.Path()) + " " + Quoted(out) + call.trailing);
       EXPECT_EQ(run.Out, "NOCONVERT\n");
       EXPECT_EQ(run.Code, 3);
       size_t files = 0;
