@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/fxm_reader.h"
 
 namespace {
 
@@ -11,10 +12,15 @@ bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
 
+bool ConvertFXM(const TConvertInput& in, TModule& module, ModulePtr& /*second*/) {
+  return LoadFXM(in.Image, in.LoadAddress, in.PlayLength, in.ContainerByte, in.Title, in.Author, module);
+}
+
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[FXMFile] = ConvertFXM;
   return table;
 }();
 
