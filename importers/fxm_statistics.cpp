@@ -46,6 +46,7 @@ TSongStatistics CollectFXMStatistics(const TSpeccyModule& image, uint16_t loadAd
   TSongStatistics stats;
   std::array<uint32_t, kDurations> counts{};
   TPass pass = StartPass(image, loadAddress, TMode::Statistics);
+  std::array<TInstrumentKey, kChannels> lastKey{};   // a channel's notes mostly keep their instrument
   for (int32_t i = 0; i < playLength && !pass.Stopped; ++i) {
     for (int c = 0; c < kChannels; ++c) {
       TNote note;
@@ -53,7 +54,9 @@ TSongStatistics CollectFXMStatistics(const TSpeccyModule& image, uint16_t loadAd
       const TChannel& channel = pass.Channels[static_cast<size_t>(c)];
       if (note.Code - 1 + static_cast<int8_t>(channel.Transposition) == 0) stats.NoteShift = 0;
       if (note.Duration != 0) ++counts[note.Duration];
-      stats.Combinations.Add(TInstrumentKey{channel.SampleAddress, channel.OrnamentAddress, channel.Mixer});
+      const TInstrumentKey key{channel.SampleAddress, channel.OrnamentAddress, channel.Mixer};
+      if (i == 0 || !(key == lastKey[static_cast<size_t>(c)])) stats.Combinations.Add(key);
+      lastKey[static_cast<size_t>(c)] = key;
     }
   }
   stats.Delay = MostFrequent(counts);

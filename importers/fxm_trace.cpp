@@ -1,7 +1,10 @@
 // FXM song length and loop finder.
 #include "importers/fxm_trace.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "importers/fxm_program.h"
 
@@ -31,15 +34,41 @@ bool AllCameBack(const TPass& pass) {
   return anyJumped;
 }
 
+// Ticks from now in which no channel's note ends (a counter of 0 runs 256
+// ticks). They change nothing the trace looks at: the same addresses, flags
+// and targets, so the same answers.
+int32_t QuietTicks(const TPass& pass) {
+  int32_t quiet = 256;
+  for (const TChannel& channel : pass.Channels) {
+    quiet = std::min<int32_t>(quiet, (channel.Counter == 0 ? 256 : channel.Counter) - 1);
+  }
+  return quiet;
+}
+
+void SkipTicks(TPass& pass, int32_t ticks) {
+  for (TChannel& channel : pass.Channels) channel.Counter = static_cast<uint8_t>(channel.Counter - ticks);
+}
+
 // The address triples met before the channels first all came back, each
-// with the first tick at which it was met (FindFXMLoop's answers).
+// with the first tick at which it was met (FindFXMLoop's answers). They are
+// kept in order while the song runs and looked up only once the channels
+// have come back, which many songs never do.
 struct TLoopFinder {
   const TPass* Pass = nullptr;
+  std::vector<std::pair<uint64_t, int32_t>> Met;
   std::unordered_map<uint64_t, int32_t> FirstTick;
   bool Recording = true;
   int32_t Tick = 0;
 
-  void Record() { FirstTick.try_emplace(CurrentAddresses(*Pass), Tick); }
+  void Record() {
+    const uint64_t addresses = CurrentAddresses(*Pass);
+    if (Met.empty() || Met.back().first != addresses) Met.emplace_back(addresses, Tick);
+  }
+  void StopRecording() {
+    Recording = false;
+    for (const auto& [addresses, tick] : Met) FirstTick.try_emplace(addresses, tick);
+    Met = {};
+  }
 };
 
 void RecordAtLoopStart(void* context) {
@@ -60,6 +89,12 @@ TSongLength TraceFXMChannel(const TSpeccyModule& image, uint16_t loadAddress) {
       finder.Tick = ticks;
       finder.Record();
     }
+    // Ticks before the next note ends give this tick's answers again.
+    const int32_t quiet = QuietTicks(pass);
+    if (ticks + quiet > kTraceTickLimit) return {-kNotFoundPlayLength, 0};
+    SkipTicks(pass, quiet);
+    ticks += quiet;
+    finder.Tick = ticks;   // loop start codes met while stepping
     for (int c = 0; c < kChannels; ++c) {
       TNote note;
       if (StepChannel(pass, c, note) == TStep::Stopped) return {ticks, 0};
@@ -67,7 +102,7 @@ TSongLength TraceFXMChannel(const TSpeccyModule& image, uint16_t loadAddress) {
     ++ticks;
     if (ticks > kTraceTickLimit) return {-kNotFoundPlayLength, 0};
     if (AllCameBack(pass)) {
-      finder.Recording = false;
+      if (finder.Recording) finder.StopRecording();
       const auto met = finder.FirstTick.find(TargetAddresses(pass));
       if (met != finder.FirstTick.end()) return {ticks - 1, met->second};
     }

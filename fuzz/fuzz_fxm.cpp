@@ -1,0 +1,56 @@
+// Fuzz target: any bytes as an FXM song, plain or in an ".ay" container. The
+// first byte picks the form: even, the rest is an ".fxm" file; odd, the next
+// six bytes are the "AMAD" song data fields (load address, container byte,
+// rows per step, steps; words high byte first) and the rest is the music,
+// which is packed into a container. The file is read as the programs read
+// it, converted through the front end's table, checked and played.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/filereader.h"
+#include "core/runtime_error.h"
+#include "module_checks.h"
+#include "support/fxm_image.h"
+
+namespace {
+
+constexpr size_t kFieldBytes = 6;
+
+std::vector<uint8_t> AmadFile(const uint8_t* data, size_t size) {
+  if (size < kFieldBytes) return {};
+  const auto load = static_cast<uint16_t>((data[0] << 8) | data[1]);
+  const auto steps = static_cast<uint16_t>((data[4] << 8) | data[5]);
+  const std::vector<uint8_t> music(data + kFieldBytes, data + size);
+  return fxmcontainer::Amad(music, load, data[2], data[3], steps, "fuzz", "song");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool container = (data[0] & 1) != 0;
+  TMemorySource file(container ? AmadFile(data + 1, size - 1) : std::vector<uint8_t>(data + 1, data + size));
+  auto image = std::make_unique<TSpeccyModule>();
+  TModuleFileInfo info;
+  Available_Types type = Unknown;
+  try {
+    type = ReadModuleSource(*image, file, container ? "f.ay" : "f.fxm", info);
+  } catch (const TRunError&) {
+    return 0;   // a short file: reported, not a fault
+  }
+  if (type == Unknown) return 0;
+  Require(type == FXMFile);
+  TConvertInput input(*image, info.Size);
+  input.LoadAddress = info.LoadAddress;
+  input.PlayLength = info.PlayLength;
+  input.ContainerByte = info.ContainerByte;
+  input.Title = info.Title;
+  input.Author = info.Author;
+  ModulePtr m = NewModule();
+  ModulePtr m2;
+  ConvertByType(type, input, *m, m2);
+  Require(m2 == nullptr);
+  CheckAndPlay(*m);
+  return 0;
+}
