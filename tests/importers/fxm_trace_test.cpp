@@ -12,10 +12,12 @@
 #include "importers/fxm_program.h"
 #include "importers/fxm_trace.h"
 #include "support/fxm_image.h"
+#include "support/fxm_songs.h"
 
 namespace {
 
 using namespace fxmcode;
+using namespace fxmsongs;
 
 fxm::TSongLength Trace(const TFXMSong& song) { return fxm::TraceFXMChannel(song.Image.Image, song.LoadAddress); }
 
@@ -171,23 +173,6 @@ TEST(FXMTrace, AProgramThatStopsEndsTheSongAtThatTick) {
   stuck.Add(Jump(self));
   stuck.Starts(self, self, self);
   EXPECT_EQ(Trace(stuck).PlayLength, 0);
-}
-
-// Three channels "L: note; jump L" behind introductions of unequal length
-// never meet their loop addresses together. Asking the replay from the
-// start at every tick after the first return would take about 2e10 channel
-// steps for these 800 bytes; the recorded addresses answer at once.
-TFXMSong UnequalIntroductions() {
-  TFXMSong song;
-  std::vector<uint16_t> starts;
-  const int introNotes[3] = {118, 124, 130};
-  for (int c = 0; c < 3; ++c) {
-    const uint16_t start = song.Add(Repeat(Note(0x0D, 255), introNotes[c]));
-    AddLoopingChannel(song, Note(0x0E, 1));
-    starts.push_back(start);
-  }
-  song.Starts(starts[0], starts[1], starts[2]);
-  return song;
 }
 
 TEST(FXMTrace, UnequalIntroductionsBeforeOneTickLoopsAnswerInLinearTime) {
