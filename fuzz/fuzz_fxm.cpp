@@ -1,9 +1,11 @@
 // Fuzz target: any bytes as an FXM song, plain or in an ".ay" container. The
 // first byte picks the form: even, the rest is an ".fxm" file; odd, the next
-// six bytes are the "AMAD" song data fields (load address, container byte,
-// rows per step, steps; words high byte first) and the rest is the music,
-// which is packed into a container. The file is read as the programs read
-// it, converted through the front end's table, checked and played.
+// five bytes give the "AMAD" song data fields (load address high byte first,
+// container byte, rows per step, steps below 256) and the rest is the music,
+// which is packed into a container. Play lengths thus stay below 65,536
+// ticks: longer ones only repeat the statistics pass up to its code budget,
+// at a cost that would slow the search. The file is read as the programs
+// read it, converted through the front end's table, checked and played.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +17,13 @@
 
 namespace {
 
-constexpr size_t kFieldBytes = 6;
+constexpr size_t kFieldBytes = 5;
 
 std::vector<uint8_t> AmadFile(const uint8_t* data, size_t size) {
   if (size < kFieldBytes) return {};
   const auto load = static_cast<uint16_t>((data[0] << 8) | data[1]);
-  const auto steps = static_cast<uint16_t>((data[4] << 8) | data[5]);
   const std::vector<uint8_t> music(data + kFieldBytes, data + size);
-  return fxmcontainer::Amad(music, load, data[2], data[3], steps, "fuzz", "song");
+  return fxmcontainer::Amad(music, load, data[2], data[3], data[4], "fuzz", "song");
 }
 
 }  // namespace
