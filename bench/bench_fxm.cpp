@@ -21,8 +21,7 @@ TFXMSong EqualIntroductions() {
   for (uint16_t& start : starts) {
     start = song.Here();
     for (int i = 0; i < 130; ++i) song.Add(Note(0x0D, 255));
-    const uint16_t loop = song.Here();
-    song.Add(Concat({Note(0x0E, 1), Jump(loop)}));
+    song.AddLoop(Note(0x0E, 1));
   }
   song.Starts(starts[0], starts[1], starts[2]);
   return song;

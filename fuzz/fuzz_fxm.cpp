@@ -42,15 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (type == Unknown) return 0;
   Require(type == FXMFile);
-  TConvertInput input(*image, info.Size);
-  input.LoadAddress = info.LoadAddress;
-  input.PlayLength = info.PlayLength;
-  input.ContainerByte = info.ContainerByte;
-  input.Title = info.Title;
-  input.Author = info.Author;
   ModulePtr m = NewModule();
   ModulePtr m2;
-  ConvertByType(type, input, *m, m2);
+  ConvertByType(type, TConvertInput(*image, info), *m, m2);
   Require(m2 == nullptr);
   CheckAndPlay(*m);
   return 0;

@@ -27,14 +27,18 @@ struct TShape {
   int32_t End = 0;
   int32_t Loop = kNoLoop;
 
-  void Jump(int32_t t, uint16_t target) {
+  // Follows a jump at `address` read in tick t; false when none is there.
+  bool FollowJump(const TSpeccyModule& image, uint16_t& address, int32_t t) {
+    if (image.Byte(address) != kDataJump) return false;
+    address = image.Word(address + 1u);
     End = t;
     for (int32_t i = 0; i < t; ++i) {
-      if (TickAddress[static_cast<size_t>(i)] == target) {
+      if (TickAddress[static_cast<size_t>(i)] == address) {
         Loop = i;
-        return;
+        break;
       }
     }
+    return true;
   }
   // A shape without a jump fills all ticks and loops on its last one.
   void Finish() {
@@ -52,21 +56,13 @@ struct TVolumeReader {
 // Reads sample data up to the next volume.
 void ReadVolume(const TSpeccyModule& image, TVolumeReader& in, TShape& shape, int32_t t) {
   for (uint32_t n = 0; n < kDataBytesPerTick; ++n) {
+    if (shape.FollowJump(image, in.Address, t)) continue;
     const uint8_t v = image.Byte(in.Address);
-    if (v == kDataJump) {
-      in.Address = image.Word(in.Address + 1u);
-      shape.Jump(t, in.Address);
-    } else if (v <= kLastHeldVolume) {
-      in.Volume = v;
-      in.Hold = image.Byte(in.Address + 1u);
-      in.Address = static_cast<uint16_t>(in.Address + 2);
-      return;
-    } else {
-      in.Volume = static_cast<uint8_t>(v - kVolumeBias);
-      in.Hold = 1;
-      in.Address = static_cast<uint16_t>(in.Address + 1);
-      return;
-    }
+    const bool held = v <= kLastHeldVolume;
+    in.Volume = held ? v : static_cast<uint8_t>(v - kVolumeBias);
+    in.Hold = held ? image.Byte(in.Address + 1u) : uint8_t{1};
+    in.Address = static_cast<uint16_t>(in.Address + (held ? 2 : 1));
+    return;
   }
   in.Stuck = true;
 }
@@ -97,12 +93,8 @@ struct TOrnamentReader {
 // Reads ornament data up to one data byte; answers the tick's tone shift.
 int16_t ReadPitch(const TSpeccyModule& image, TOrnamentReader& in, TShape& shape, int32_t t) {
   for (uint32_t n = 0; n < kDataBytesPerTick; ++n) {
+    if (shape.FollowJump(image, in.Address, t)) continue;
     const uint8_t d = image.Byte(in.Address);
-    if (d == kDataJump) {
-      in.Address = image.Word(in.Address + 1u);
-      shape.Jump(t, in.Address);
-      continue;
-    }
     in.Address = static_cast<uint16_t>(in.Address + 1);
     if (d == kRelativeOn || d == kRelativeOff) {
       in.Relative = d == kRelativeOn;

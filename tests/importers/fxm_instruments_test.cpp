@@ -14,24 +14,15 @@ using namespace fxmcode;
 using fxm::TInstrumentKey;
 using fxm::TInstrumentTicks;
 
-// A song whose three channels run `program` (placed first).
-TFXMSong OneProgram(const TBytes& program) {
-  TFXMSong song;
-  const uint16_t at = song.Here();
-  song.Add(Concat({program, Jump(at)}));
-  song.Starts(at, at, at);
-  return song;
-}
-
 fxm::TSongStatistics Collect(const TFXMSong& song, int32_t playLength) {
   return fxm::CollectFXMStatistics(song.Image.Image, song.LoadAddress, playLength);
 }
 
 TEST(FXMStatistics, DelayIsTheMostFrequentDurationAndATieKeepsTheShorter) {
-  const TFXMSong song = OneProgram(Concat({Note(0x0D, 6), Note(0x0D, 3)}));
+  const TFXMSong song = LoopingSong(Concat({Note(0x0D, 6), Note(0x0D, 3)}));
   EXPECT_EQ(Collect(song, 10).Delay, 3);   // five of each per channel
   EXPECT_EQ(Collect(song, 9).Delay, 6);    // five 6s, four 3s
-  EXPECT_EQ(Collect(OneProgram(Note(0x0D, 0)), 10).Delay, 1);   // duration 0 is not counted
+  EXPECT_EQ(Collect(LoopingSong(Note(0x0D, 0)), 10).Delay, 1);   // duration 0 is not counted
   EXPECT_EQ(Collect(song, 0).Delay, 1);    // no notes
 }
 
@@ -46,11 +37,11 @@ TEST(FXMStatistics, NoteShiftIs0WhenSomeNoteReachesPitch0) {
       {"note 13", Note(0x0D, 4), -1},
       {"note 1 under transposition +1", Concat({SetTransposition(0x01), Note(0x01, 4)}), -1},
   };
-  for (const TCase& c : cases) EXPECT_EQ(Collect(OneProgram(c.program), 4).NoteShift, c.shift) << c.what;
+  for (const TCase& c : cases) EXPECT_EQ(Collect(LoopingSong(c.program), 4).NoteShift, c.shift) << c.what;
 }
 
 TEST(FXMStatistics, CombinationsInOrderOfFirstUseBehindEntry0) {
-  const TFXMSong song = OneProgram(Concat({Note(0x0D, 1), SetSample(0x9100), Note(0x0D, 1), SetOrnament(0x9200),
+  const TFXMSong song = LoopingSong(Concat({Note(0x0D, 1), SetSample(0x9100), Note(0x0D, 1), SetOrnament(0x9200),
                                            Rest(1), SetMixer(0x01), Note(0x0D, 1), SetSample(0x9100),
                                            Note(0x0D, 1), SetMixer(0x08)}));
   const fxm::TSongStatistics stats = Collect(song, 12);

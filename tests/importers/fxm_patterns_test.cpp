@@ -38,19 +38,9 @@ ModulePtr Build(const TFXMSong& song, const fxm::TBuildParameters& params,
 // long note.
 TFXMSong ChannelA(const TBytes& a) {
   TFXMSong song;
-  const uint16_t start = song.Here();
-  song.Add(Concat({a, Jump(start)}));
+  const uint16_t start = song.AddLoop(a);
   const uint16_t hold = song.Add(Concat({Note(0x30, kLongNote), Note(0x30, kLongNote)}));
   song.Starts(start, hold, hold);
-  return song;
-}
-
-// All three channels run `body` and jump back to its start.
-TFXMSong AllChannels(const TBytes& body) {
-  TFXMSong song;
-  const uint16_t start = song.Here();
-  song.Add(Concat({body, Jump(start)}));
-  song.Starts(start, start, start);
   return song;
 }
 
@@ -93,7 +83,7 @@ std::vector<int> NotesA(const TRowView& view) {
 }
 
 TEST(FXMPatterns, A12TickNoteWithDelay6MakesTwoRowsOf6) {
-  const TFXMSong song = AllChannels(Concat({Note(0x0D, 12), Note(0x0E, 6)}));
+  const TFXMSong song = LoopingSong(Concat({Note(0x0D, 12), Note(0x0E, 6)}));
   const ModulePtr m = Build(song, Params(6, 18));
   const TRowView view = Rows(*m, 6);
   EXPECT_EQ(view.Ticks, (std::vector<int>{6, 6, 6}));
@@ -104,7 +94,7 @@ TEST(FXMPatterns, A12TickNoteWithDelay6MakesTwoRowsOf6) {
 }
 
 TEST(FXMPatterns, A9TickNoteWithDelay6MakesThreeRowsOf3) {
-  const TFXMSong song = AllChannels(Concat({Note(0x0D, 9), Note(0x0E, 6)}));
+  const TFXMSong song = LoopingSong(Concat({Note(0x0D, 9), Note(0x0E, 6)}));
   const ModulePtr m = Build(song, Params(6, 9));
   const TRowView view = Rows(*m, 6);
   EXPECT_EQ(view.Ticks, (std::vector<int>{3, 3, 3}));
@@ -112,7 +102,7 @@ TEST(FXMPatterns, A9TickNoteWithDelay6MakesThreeRowsOf3) {
 }
 
 TEST(FXMPatterns, AShortNoteMakesAShortRowAndTheNextRowSetsItsOwnSpeed) {
-  const TFXMSong song = AllChannels(Concat({Note(0x0D, 2), Note(0x0E, 4)}));
+  const TFXMSong song = LoopingSong(Concat({Note(0x0D, 2), Note(0x0E, 4)}));
   const ModulePtr m = Build(song, Params(6, 6));
   const TRowView view = Rows(*m, 6);
   EXPECT_EQ(view.Ticks, (std::vector<int>{2, 4}));
@@ -120,7 +110,7 @@ TEST(FXMPatterns, AShortNoteMakesAShortRowAndTheNextRowSetsItsOwnSpeed) {
 }
 
 TEST(FXMPatterns, RowsFill64RowPatternsEachStartingWithASpeed) {
-  const TFXMSong song = AllChannels(Note(0x0D, 6));
+  const TFXMSong song = LoopingSong(Note(0x0D, 6));
   const ModulePtr m = Build(song, Params(6, 6 * 70));
   ASSERT_EQ(m->Positions.Length, 2);
   EXPECT_EQ(m->Positions.Value[0], 0);
@@ -204,7 +194,7 @@ TEST(FXMPatterns, ANoiseChangeAloneStartsARow) {
 }
 
 TEST(FXMPatterns, TheLoopTickStartsTheLoopPattern) {
-  const TFXMSong song = AllChannels(Note(0x0D, 6));
+  const TFXMSong song = LoopingSong(Note(0x0D, 6));
   // Row 10: pattern 0 is cut to 10 rows and pattern 1 loops.
   const ModulePtr mid = Build(song, Params(6, 6 * 70, 60));
   ASSERT_EQ(mid->Positions.Length, 2);
@@ -226,7 +216,7 @@ TEST(FXMPatterns, ALoopTickInsideARowCutsTheRowThere) {
       {12, 9, 12, {3, 3, 3, 3}, 3},         // on the grid up to it, then on after it
   };
   for (const TCase& c : cases) {
-    const TFXMSong song = AllChannels(Note(0x0D, c.duration));
+    const TFXMSong song = LoopingSong(Note(0x0D, c.duration));
     const ModulePtr m = Build(song, Params(6, c.length, c.loopTick));
     EXPECT_EQ(Rows(*m, 6).Ticks, c.ticks) << c.loopTick;
     EXPECT_EQ(m->Positions.Length, 2) << c.loopTick;
@@ -236,7 +226,7 @@ TEST(FXMPatterns, ALoopTickInsideARowCutsTheRowThere) {
 }
 
 TEST(FXMPatterns, ASongOfMoreThan85PatternsKeepsTheFirst85) {
-  const TFXMSong song = AllChannels(Note(0x0D, 1));
+  const TFXMSong song = LoopingSong(Note(0x0D, 1));
   const ModulePtr m = Build(song, Params(1, 85 * 64 + 100));
   ASSERT_EQ(m->Positions.Length, 85);
   for (int i = 0; i < 85; ++i) EXPECT_EQ(m->Positions.Value[static_cast<size_t>(i)], i);
@@ -245,7 +235,7 @@ TEST(FXMPatterns, ASongOfMoreThan85PatternsKeepsTheFirst85) {
 }
 
 TEST(FXMPatterns, ALoopTickThatWouldNeedAn86thPatternSetsNoLoop) {
-  const TFXMSong song = AllChannels(Note(0x0D, 1));
+  const TFXMSong song = LoopingSong(Note(0x0D, 1));
   const ModulePtr m = Build(song, Params(1, 85 * 64 + 100, 84 * 64 + 10));
   ASSERT_EQ(m->Positions.Length, 85);
   EXPECT_EQ(m->Pattern(84)->Length, 10);
@@ -273,7 +263,7 @@ TEST(FXMPatterns, PitchesAreTransposedIn8BitsShiftedAndHeldTo0To95) {
 }
 
 TEST(FXMPatterns, APlayLengthOf0MakesNothing) {
-  const ModulePtr m = Build(AllChannels(Note(0x0D, 6)), Params(6, 0));
+  const ModulePtr m = Build(LoopingSong(Note(0x0D, 6)), Params(6, 0));
   EXPECT_EQ(m->Positions.Length, 0);
   EXPECT_EQ(m->Pattern(0), nullptr);
 }

@@ -104,11 +104,7 @@ TEST(FXMReader, ANoteAtPitch0MakesNoteShift0) {
 }
 
 TEST(FXMReader, DurationsOf6And3AsOftenGiveDelay3) {
-  TFXMSong song;
-  const uint16_t start = song.Here();
-  song.Add(Concat({Note(0x0D, 6), Note(0x0D, 3), Note(0x0D, 3), Note(0x0D, 6), Jump(start)}));
-  song.Starts(start, start, start);
-  const ModulePtr m = Load(song);
+  const ModulePtr m = Load(LoopingSong(Concat({Note(0x0D, 6), Note(0x0D, 3), Note(0x0D, 3), Note(0x0D, 6)})));
   EXPECT_EQ(ShownParams(), (TParamsText{"18", "0", "3", "64", "-1", "31"}));
   EXPECT_EQ(m->InitialDelay, 3);
 }

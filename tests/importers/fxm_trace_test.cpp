@@ -27,18 +27,11 @@ TBytes Repeat(const TBytes& part, int times) {
   return all;
 }
 
-// A channel program: `body`, then a jump back to its own start.
-uint16_t AddLoopingChannel(TFXMSong& song, const TBytes& body) {
-  const uint16_t start = song.Here();
-  song.Add(Concat({body, Jump(start)}));
-  return start;
-}
-
 TEST(FXMTrace, ProgramsOfEqualLengthLoopToTheirStart) {
   TFXMSong song;
-  const uint16_t a = AddLoopingChannel(song, Repeat(Note(0x0D, 6), 4));
-  const uint16_t b = AddLoopingChannel(song, Repeat(Note(0x10, 12), 2));
-  const uint16_t c = AddLoopingChannel(song, Repeat(Note(0x14, 8), 3));
+  const uint16_t a = song.AddLoop(Repeat(Note(0x0D, 6), 4));
+  const uint16_t b = song.AddLoop(Repeat(Note(0x10, 12), 2));
+  const uint16_t c = song.AddLoop(Repeat(Note(0x14, 8), 3));
   song.Starts(a, b, c);
   const fxm::TSongLength length = Trace(song);
   EXPECT_EQ(length.PlayLength, 24);
@@ -52,8 +45,7 @@ TEST(FXMTrace, AnIntroductionPlayedOnceAndAMainPartThatRepeats) {
   TFXMSong song;
   auto channel = [&](const TBytes& intro, const TBytes& main) {
     const uint16_t start = song.Add(intro);
-    const uint16_t loop = song.Here();
-    song.Add(Concat({main, Jump(loop)}));
+    song.AddLoop(main);
     return start;
   };
   const uint16_t a = channel(Note(0x0D, 6), Repeat(Note(0x0E, 6), 2));
@@ -68,8 +60,8 @@ TEST(FXMTrace, AnIntroductionPlayedOnceAndAMainPartThatRepeats) {
 TEST(FXMTrace, OneChannelBackThroughACountedLoopAndTwoThroughJumps) {
   TFXMSong song;
   const uint16_t a = song.Add(Concat({LoopStart(0), Note(0x0D, 6), LoopEnd()}));
-  const uint16_t b = AddLoopingChannel(song, Note(0x10, 6));
-  const uint16_t c = AddLoopingChannel(song, Note(0x14, 6));
+  const uint16_t b = song.AddLoop(Note(0x10, 6));
+  const uint16_t c = song.AddLoop(Note(0x14, 6));
   song.Starts(a, b, c);
   const fxm::TSongLength length = Trace(song);
   EXPECT_EQ(length.PlayLength, 6);
@@ -81,9 +73,9 @@ TEST(FXMTrace, ChannelsBackOnlyThroughCountedLoopsEndNoPass) {
   // only at the jumps.
   TFXMSong song;
   const TBytes body = Concat({LoopStart(0), Note(0x0D, 6), LoopEnd()});
-  const uint16_t a = AddLoopingChannel(song, body);
-  const uint16_t b = AddLoopingChannel(song, body);
-  const uint16_t c = AddLoopingChannel(song, body);
+  const uint16_t a = song.AddLoop(body);
+  const uint16_t b = song.AddLoop(body);
+  const uint16_t c = song.AddLoop(body);
   song.Starts(a, b, c);
   const fxm::TSongLength length = Trace(song);
   EXPECT_EQ(length.PlayLength, 256 * 6);
@@ -95,11 +87,11 @@ TEST(FXMTrace, AddressesMetAtALoopStartCodeCount) {
   // loop start L; channel C waits at Y. Only that moment holds (X, L, Y).
   TFXMSong song;
   const uint16_t a = song.Add(Concat({Rest(6), Note(0x0D, 6)}));
-  const uint16_t x = AddLoopingChannel(song, Note(0x0E, 6));
+  const uint16_t x = song.AddLoop(Note(0x0E, 6));
   const uint16_t b = song.Add(Rest(6));
-  const uint16_t l = AddLoopingChannel(song, Concat({LoopStart(3), Note(0x10, 6), LoopEnd()}));
+  const uint16_t l = song.AddLoop(Concat({LoopStart(3), Note(0x10, 6), LoopEnd()}));
   const uint16_t c = song.Add(Rest(6));
-  AddLoopingChannel(song, Note(0x14, 6));
+  song.AddLoop(Note(0x14, 6));
   song.Starts(a, b, c);
   EXPECT_EQ(l, b + 2);
   EXPECT_EQ(x, a + 4);
@@ -110,9 +102,9 @@ TEST(FXMTrace, AddressesMetAtALoopStartCodeCount) {
 
 TEST(FXMTrace, ADurationOf0LastsA256TickNote) {
   TFXMSong song;
-  const uint16_t a = AddLoopingChannel(song, Note(0x0D, 0));
-  const uint16_t b = AddLoopingChannel(song, Note(0x10, 0));
-  const uint16_t c = AddLoopingChannel(song, Repeat(Note(0x14, 128), 2));
+  const uint16_t a = song.AddLoop(Note(0x0D, 0));
+  const uint16_t b = song.AddLoop(Note(0x10, 0));
+  const uint16_t c = song.AddLoop(Repeat(Note(0x14, 128), 2));
   song.Starts(a, b, c);
   EXPECT_EQ(Trace(song).PlayLength, 256);
 }
@@ -148,7 +140,7 @@ TFXMSong PassOfTicks(int32_t ticks) {
     }
     if (left >= 256) body = Concat({body, LoopStart(static_cast<uint8_t>(left / 256)), Note(0x0D, 0), LoopEnd()});
     body = Concat({body, Note(0x0E, static_cast<uint8_t>(left % 256))});
-    starts.push_back(AddLoopingChannel(song, body));
+    starts.push_back(song.AddLoop(body));
   }
   song.Starts(starts[0], starts[1], starts[2]);
   return song;
@@ -164,7 +156,7 @@ TEST(FXMTrace, ThePassEndIsLookedForWithin180000Ticks) {
 TEST(FXMTrace, AProgramThatStopsEndsTheSongAtThatTick) {
   TFXMSong song;
   const uint16_t a = song.Add(Concat({Note(0x0D, 6), Note(0x0D, 6), Return()}));
-  const uint16_t b = AddLoopingChannel(song, Note(0x10, 6));
+  const uint16_t b = song.AddLoop(Note(0x10, 6));
   song.Starts(a, b, b);
   EXPECT_EQ(Trace(song).PlayLength, 12);
 

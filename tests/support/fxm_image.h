@@ -61,6 +61,12 @@ struct TFXMSong {
   uint16_t Here() const { return static_cast<uint16_t>(Image.Free); }
   uint16_t Add(const TBytes& bytes) { return Image.Append(bytes); }
   uint16_t Add(std::initializer_list<TBytes> parts) { return Add(Concat(parts)); }
+  // A channel program: `body`, then a jump back to its start (answered).
+  uint16_t AddLoop(const TBytes& body) {
+    const uint16_t start = Here();
+    Add(Concat({body, fxmcode::Jump(start)}));
+    return start;
+  }
   void Starts(uint16_t a, uint16_t b, uint16_t c) {
     Image.Word(LoadAddress, a);
     Image.Word(LoadAddress + 2u, b);
@@ -79,6 +85,14 @@ struct TFXMSong {
   TBytes AmadFile(uint8_t containerByte, uint8_t rowsPerStep, uint16_t steps, const std::string& author = "Nobody",
                   const std::string& title = "Test tune") const;
 };
+
+// A song whose three channels all run `body` and jump back to its start.
+inline TFXMSong LoopingSong(const TBytes& body) {
+  TFXMSong song;
+  const uint16_t start = song.AddLoop(body);
+  song.Starts(start, start, start);
+  return song;
+}
 
 namespace fxmcontainer {
 

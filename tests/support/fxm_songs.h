@@ -57,31 +57,28 @@ inline TFXMSong EveryCodeSong() {
   const TInstruments ins = AddInstruments(song);
 
   const uint16_t subA = song.Add(Concat({SetSample(ins.Alternating), Note(0x29, 3), SetSample(ins.Plain), Return()}));
-  const uint16_t a = song.Here();
-  song.Add(Concat({SetSample(ins.Plain), SetOrnament(ins.Arpeggio), SetMixer(0x08), SkipWord(0x1234), {0x91, 0xFF},
-                   LoopStart(2), Note(0x25, 6), Call(subA), LoopEnd(),                             // 18 ticks
-                   SetTransposition(0x0C), PushTransposition(), AddTransposition(0x02), Note(0x19, 6),  // 24
-                   PopTransposition(), Rest(6),                                                      // 30
-                   RepeatOn(), Note(0x19, 3), Note(0x19, 3), RepeatOff(),                            // 36
-                   SetNoise(0x05), AddNoise(0x03), SetMixer(0x00), SetSample(ins.Loud), SetOrnament(ins.Swap),
-                   Note(0x1C, 6),                                                                    // 42
-                   SetSample(ins.Plain), SetOrnament(ins.Arpeggio), SetMixer(0x08), SetTransposition(0),
-                   Note(0x20, 6),                                                                    // 48
-                   Jump(a)}));
+  const uint16_t a = song.AddLoop(Concat({
+      SetSample(ins.Plain), SetOrnament(ins.Arpeggio), SetMixer(0x08), SkipWord(0x1234), {0x91, 0xFF},
+      LoopStart(2), Note(0x25, 6), Call(subA), LoopEnd(),                                  // 18 ticks
+      SetTransposition(0x0C), PushTransposition(), AddTransposition(0x02), Note(0x19, 6),  // 24
+      PopTransposition(), Rest(6),                                                         // 30
+      RepeatOn(), Note(0x19, 3), Note(0x19, 3), RepeatOff(),                               // 36
+      SetNoise(0x05), AddNoise(0x03), SetMixer(0x00), SetSample(ins.Loud), SetOrnament(ins.Swap),
+      Note(0x1C, 6),                                                                       // 42
+      SetSample(ins.Plain), SetOrnament(ins.Arpeggio), SetMixer(0x08), SetTransposition(0),
+      Note(0x20, 6)}));                                                                    // 48
 
   const uint16_t subB = song.Add(Concat({LoopStart(3), Note(0x2D, 4), Note(0x30, 4), LoopEnd(), Return()}));
-  const uint16_t b = song.Here();
-  song.Add(Concat({SetSample(ins.Attack), SetOrnament(ins.Vibrato), SetTransposition(0xF4), Note(0x31, 12),  // 12
-                   Call(subB),                                                                       // 36
-                   AddTransposition(0x0C), Note(0x25, 12),                                           // 48
-                   Jump(b)}));
+  const uint16_t b = song.AddLoop(Concat({
+      SetSample(ins.Attack), SetOrnament(ins.Vibrato), SetTransposition(0xF4), Note(0x31, 12),  // 12
+      Call(subB),                                                                              // 36
+      AddTransposition(0x0C), Note(0x25, 12)}));                                               // 48
 
-  const uint16_t c = song.Here();
-  song.Add(Concat({SetSample(ins.Alternating), SetOrnament(0), SetMixer(0x01), Note(0x40, 8),          // 8
-                   SetMixer(0x09), Rest(8),                                                          // 16
-                   SetMixer(0x08), SetSample(ins.Plain), SetOrnament(ins.DownThenUp), Note(0x3C, 16),  // 32
-                   SetOrnament(ins.Arpeggio), Note(0x01, 16),                                        // 48
-                   Jump(c)}));
+  const uint16_t c = song.AddLoop(Concat({
+      SetSample(ins.Alternating), SetOrnament(0), SetMixer(0x01), Note(0x40, 8),      // 8
+      SetMixer(0x09), Rest(8),                                                        // 16
+      SetMixer(0x08), SetSample(ins.Plain), SetOrnament(ins.DownThenUp), Note(0x3C, 16),  // 32
+      SetOrnament(ins.Arpeggio), Note(0x01, 16)}));                                   // 48
   song.Starts(a, b, c);
   return song;
 }
@@ -96,8 +93,7 @@ inline TFXMSong UnequalIntroductions() {
   for (int notes : {118, 124, 130}) {
     const uint16_t start = song.Here();
     for (int i = 0; i < notes; ++i) song.Add(Note(0x0D, 255));
-    const uint16_t loop = song.Here();
-    song.Add(Concat({Note(0x0E, 1), Jump(loop)}));
+    song.AddLoop(Note(0x0E, 1));
     starts.push_back(start);
   }
   song.Starts(starts[0], starts[1], starts[2]);
