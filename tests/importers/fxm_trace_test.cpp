@@ -21,6 +21,12 @@ using namespace fxmsongs;
 
 fxm::TSongLength Trace(const TFXMSong& song) { return fxm::TraceFXMChannel(song.Image.Image, song.LoadAddress); }
 
+void ExpectTrace(const TFXMSong& song, int32_t playLength, int32_t loopTick) {
+  const fxm::TSongLength length = Trace(song);
+  EXPECT_EQ(length.PlayLength, playLength);
+  EXPECT_EQ(length.LoopTick, loopTick);
+}
+
 TBytes Repeat(const TBytes& part, int times) {
   TBytes all;
   for (int i = 0; i < times; ++i) all.insert(all.end(), part.begin(), part.end());
@@ -33,9 +39,7 @@ TEST(FXMTrace, ProgramsOfEqualLengthLoopToTheirStart) {
   const uint16_t b = song.AddLoop(Repeat(Note(0x10, 12), 2));
   const uint16_t c = song.AddLoop(Repeat(Note(0x14, 8), 3));
   song.Starts(a, b, c);
-  const fxm::TSongLength length = Trace(song);
-  EXPECT_EQ(length.PlayLength, 24);
-  EXPECT_EQ(length.LoopTick, 0);
+  ExpectTrace(song, 24, 0);
 }
 
 TEST(FXMTrace, AnIntroductionPlayedOnceAndAMainPartThatRepeats) {
@@ -52,9 +56,7 @@ TEST(FXMTrace, AnIntroductionPlayedOnceAndAMainPartThatRepeats) {
   const uint16_t b = channel(Repeat(Note(0x0F, 3), 2), Note(0x10, 12));
   const uint16_t c = channel(Note(0x11, 6), Note(0x12, 12));
   song.Starts(a, b, c);
-  const fxm::TSongLength length = Trace(song);
-  EXPECT_EQ(length.PlayLength, 18);
-  EXPECT_EQ(length.LoopTick, 4);
+  ExpectTrace(song, 18, 4);
 }
 
 TEST(FXMTrace, OneChannelBackThroughACountedLoopAndTwoThroughJumps) {
@@ -63,9 +65,7 @@ TEST(FXMTrace, OneChannelBackThroughACountedLoopAndTwoThroughJumps) {
   const uint16_t b = song.AddLoop(Note(0x10, 6));
   const uint16_t c = song.AddLoop(Note(0x14, 6));
   song.Starts(a, b, c);
-  const fxm::TSongLength length = Trace(song);
-  EXPECT_EQ(length.PlayLength, 6);
-  EXPECT_EQ(length.LoopTick, 0);
+  ExpectTrace(song, 6, 0);
 }
 
 TEST(FXMTrace, ChannelsBackOnlyThroughCountedLoopsEndNoPass) {
@@ -77,9 +77,7 @@ TEST(FXMTrace, ChannelsBackOnlyThroughCountedLoopsEndNoPass) {
   const uint16_t b = song.AddLoop(body);
   const uint16_t c = song.AddLoop(body);
   song.Starts(a, b, c);
-  const fxm::TSongLength length = Trace(song);
-  EXPECT_EQ(length.PlayLength, 256 * 6);
-  EXPECT_EQ(length.LoopTick, 0);
+  ExpectTrace(song, 256 * 6, 0);
 }
 
 TEST(FXMTrace, AddressesMetAtALoopStartCodeCount) {
@@ -95,9 +93,7 @@ TEST(FXMTrace, AddressesMetAtALoopStartCodeCount) {
   song.Starts(a, b, c);
   EXPECT_EQ(l, b + 2);
   EXPECT_EQ(x, a + 4);
-  const fxm::TSongLength length = Trace(song);
-  EXPECT_EQ(length.PlayLength, 18);
-  EXPECT_EQ(length.LoopTick, 6);
+  ExpectTrace(song, 18, 6);
 }
 
 TEST(FXMTrace, ADurationOf0LastsA256TickNote) {
@@ -121,9 +117,7 @@ TEST(FXMTrace, ChannelsThatNeverComeBackTogetherGiveNoPassEnd) {
     starts.push_back(start);
   }
   song.Starts(starts[0], starts[1], starts[2]);
-  const fxm::TSongLength length = Trace(song);
-  EXPECT_EQ(length.PlayLength, -fxm::kNotFoundPlayLength);
-  EXPECT_EQ(length.LoopTick, 0);
+  ExpectTrace(song, -fxm::kNotFoundPlayLength, 0);
 }
 
 // Three channels, each a pass of `ticks` ticks made of 256-tick notes, then
