@@ -34,7 +34,6 @@ struct TBuilder {
   const TBuildParameters& Params;
   std::array<TWritten, kChannels> Written{};
   std::vector<TPatternRow> Ticks;   // the buffer: one entry per tick
-  int32_t FirstTick = 0;            // the song tick of the buffer's first entry
   int32_t End = 0;                  // ticks that play
 };
 
@@ -75,9 +74,9 @@ TStep BuildFXMRow(TBuilder& b, int c, TChannelLine& cell) {
   return step;
 }
 
-// The next buffer of ticks; a program that stops ends the song there.
+// The buffer of ticks from `firstTick`; a program that stops ends the song
+// there.
 void FillTicks(TBuilder& b, int32_t firstTick) {
-  b.FirstTick = firstTick;
   std::fill(b.Ticks.begin(), b.Ticks.end(), TPatternRow{});
   for (size_t e = 0; e < b.Ticks.size(); ++e) {
     TPatternRow& entry = b.Ticks[e];
