@@ -4,7 +4,9 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/ftc_reader.h"
 #include "importers/fxm_reader.h"
+#include "importers/psm_reader.h"
 
 namespace {
 
@@ -12,15 +14,21 @@ bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
 
-bool ConvertFXM(const TConvertInput& in, TModule& module, ModulePtr& /*second*/) {
+bool ConvertFTC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadFTC(in.Image, module); }
+
+bool ConvertFXM(const TConvertInput& in, TModule& module, ModulePtr&) {
   return LoadFXM(in.Image, in.LoadAddress, in.PlayLength, in.ContainerByte, in.Title, in.Author, module);
 }
+
+bool ConvertPSM(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadPSM(in.Image, module); }
 
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[FTCFile] = ConvertFTC;
   table[FXMFile] = ConvertFXM;
+  table[PSMFile] = ConvertPSM;
   return table;
 }();
 
