@@ -171,10 +171,9 @@ void TASCReader::EndRow(int32_t row) {
 
 void TASCReader::DecodeChannel(int channel, int32_t row) {
   TASCChannel& ch = Channels[static_cast<size_t>(channel)];
-  TRowChannel& stream = Rows[static_cast<size_t>(channel)];
-  TStreamCursor& in = stream.Stream;
-  TPatternRow& patternRow = Pattern->Rows[static_cast<size_t>(row)];
-  TChannelLine& cell = patternRow.Channel[static_cast<size_t>(channel)];
+  const TChannelRow at = ChannelRowOf(Rows, *Pattern, channel, row);
+  TStreamCursor& in = at.In;
+  TChannelLine& cell = at.Cell;
   ch.GlideTicks = 0;
   ch.Slide.Period = 0;
   bool restoreVolume = true;
@@ -186,7 +185,7 @@ void TASCReader::DecodeChannel(int channel, int32_t row) {
       if (ch.GlideTicks <= 0) ch.GlideAccumulator = 0;
       if (ch.EnvelopeOn) {
         cell.Envelope = EnvelopeShape;
-        patternRow.Envelope = in.Byte();
+        at.Row.Envelope = in.Byte();
         cell.Ornament = static_cast<uint8_t>(ch.Ornament);
       }
       if (restoreVolume && ch.SetVolume != ch.CurrentVolume) {
@@ -201,7 +200,7 @@ void TASCReader::DecodeChannel(int channel, int32_t row) {
       return;
     }
     if (code < kSample) {
-      stream.Skip = code - kSkip;
+      at.Channel.Skip = code - kSkip;
     } else if (code < kOrnament) {
       cell.Sample = Instruments.Samples.NumberFor(code - kSample);
     } else if (code < kEnvelopeOn) {

@@ -186,9 +186,9 @@ int32_t SlidePeriod(uint8_t n) {
 
 void TPSCReader::DecodeChannel(int channel, int32_t row) {
   TPSCChannel& ch = Channels[static_cast<size_t>(channel)];
-  TRowChannel& stream = Rows[static_cast<size_t>(channel)];
-  TStreamCursor& in = stream.Stream;
-  TChannelLine& cell = Pattern->Rows[static_cast<size_t>(row)].Channel[static_cast<size_t>(channel)];
+  const TChannelRow at = ChannelRowOf(Rows, *Pattern, channel, row);
+  TStreamCursor& in = at.In;
+  TChannelLine& cell = at.Cell;
   TPSCRowFlags flags;
   while (!in.Exhausted()) {
     const uint8_t code = in.Byte();
@@ -216,7 +216,7 @@ void TPSCReader::DecodeChannel(int channel, int32_t row) {
         cell.Ornament = static_cast<uint8_t>(ch.LastOrnament);
       }
     } else if (code >= kRowEnd) {
-      stream.Skip = code - kRowEnd;
+      at.Channel.Skip = code - kRowEnd;
       ResolveOrnament(ch, flags, cell);
       return;
     } else if (code >= kOrnament) {
