@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/stf_reader.h"
+#include "importers/stp_reader.h"
 
 namespace {
 
@@ -11,10 +13,18 @@ bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
 
+bool ConvertSTF(const TConvertInput& in, TModule& module, ModulePtr&) {
+  return LoadSTF(in.Image, in.Length, module);
+}
+
+bool ConvertSTP(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadSTP(in.Image, module); }
+
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[STFFile] = ConvertSTF;
+  table[STPFile] = ConvertSTP;
   return table;
 }();
 
