@@ -5,7 +5,9 @@
 // same row, or writes a slide-off command in a row that has no note.
 // Samples and ornaments are read afterwards, only those the rows use.
 // Not modelled: offsets are not checked against the file length; reads wrap
-// with the image.
+// with the image. A channel that reads more than the whole image within one
+// pattern is going round it: the file is refused rather than read for
+// billions of bytes.
 #include "importers/stp_reader.h"
 
 #include <array>
@@ -25,6 +27,7 @@ using namespace stp;
 
 constexpr uint8_t kEnvelopeOff = 15;
 constexpr uint8_t kShape7 = 7;
+constexpr uint32_t kPatternStreamBudget = kImageSize;   // bytes per channel and pattern
 
 struct TSTPReader {
   const TSpeccyModule& Image;
@@ -33,6 +36,8 @@ struct TSTPReader {
   std::array<int8_t, kChannels> Glide{};   // carried from pattern to pattern
   TPattern* Pattern = nullptr;
   int32_t Transposition = 0;
+  std::array<uint32_t, kChannels> Spent{};   // bytes read in this pattern
+  bool RoundTheImage = false;
   TSTPUsed Used;
 
   void DecodeChannel(int channel, int32_t row);   // one channel's codes for one row
@@ -68,10 +73,19 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
   TPatternRow& line = Pattern->Rows[static_cast<size_t>(row)];
   TChannelLine& cell = line.Channel[static_cast<size_t>(channel)];
   int8_t& glide = Glide[static_cast<size_t>(channel)];
+  uint32_t& spent = Spent[static_cast<size_t>(channel)];
+  if (RoundTheImage) return;
+  const auto next = [&] {
+    ++spent;
+    return in.Byte();
+  };
   bool cancel = false;   // this channel's, for this row
   for (;;) {
-    const uint8_t code = in.Byte();
-    if (in.Exhausted()) return;
+    const uint8_t code = next();
+    if (in.Exhausted() || spent > kPatternStreamBudget) {
+      RoundTheImage = true;
+      return;
+    }
     if (code == kEndOfPattern) continue;
     if (code <= kLastNote) {
       cell.Note = TransposedNote(code - kNoteBase, Transposition);
@@ -94,7 +108,7 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
       cancel = true;
     } else if (code <= kLastEnvelope) {
       cell.Envelope = code == kEnvelopeShape7Code ? kShape7 : static_cast<uint8_t>(code - kEnvelopeBase);
-      line.Envelope = in.Byte();
+      line.Envelope = next();
       cell.Ornament = 0;
       cancel = true;
     } else if (code <= kLastRelease) {
@@ -103,7 +117,7 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
     } else if (code <= kLastEmptyRow) {
       break;
     } else if (code == kGlideCode) {
-      const int8_t value = in.SignedByte();
+      const auto value = static_cast<int8_t>(next());
       if (value == 0) {
         cancel = true;
       } else {
@@ -127,10 +141,13 @@ bool BuildPattern(TSTPReader& reader, int32_t number, int32_t pattern) {
   }
   auto made = NewPattern();
   reader.Pattern = made.get();
+  reader.Spent.fill(0);
+  reader.RoundTheImage = false;
   const int32_t rows = RunPatternRows(reader.Channels, kEndOfPattern, reader);
-  made->Length = rows == kRowsFailed ? 0 : rows;
+  const bool read = rows != kRowsFailed && !reader.RoundTheImage;
+  made->Length = read ? rows : 0;
   reader.Module.PatternSlot(number) = std::move(made);
-  return rows != kRowsFailed;
+  return read;
 }
 
 // The position list, building each pair's pattern when it is first met.
@@ -170,7 +187,7 @@ bool LoadSTP(const TSpeccyModule& image, TModule& module) {
   module.NoteTable = 1;
   module.InitialDelay = image.Byte(kDelay);
   module.Positions = TPosition{};
-  TSTPReader reader{image, module, {}, {}, nullptr, 0, {}};
+  TSTPReader reader{image, module, {}, {}, nullptr, 0, {}, false, {}};
   const bool read = ReadPositions(reader);
   ReadSTPInstruments(image, reader.Used, module);
   return FinishImport(module, read);

@@ -214,6 +214,18 @@ TEST(STPSong, StreamThatNeverEndsARowIsRefused) {
   ExpectNoConvert("endless.stp", endless);
 }
 
+TEST(STPSong, ChannelGoingRoundTheImageIsRefused) {
+  // Every byte a skip code but one note, 128 bytes before the streams
+  // start: each row reads nearly the whole image before it ends.
+  TBytes round(kImageSize, 0x80);
+  round[0x8000] = 0x01;
+  TSpeccyModule image;
+  std::copy(round.begin(), round.end(), image.Bytes.begin());
+  ModulePtr m = NewModule();
+  EXPECT_FALSE(LoadSTP(image, *m));
+  ExpectNoConvert("round.stp", round);
+}
+
 TEST(STPSong, RealFilesImport) { AYT_EXPECT_REAL_FILES_IMPORT("modules/stp", STPFile); }
 
 TEST(STPSong, RealFileTitle) {
