@@ -3,8 +3,10 @@
 // in increasing pattern number), a packer that writes it as literal runs and
 // the end code, and a look at the STP image the converter makes of it.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
