@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/ftc_reader.h"
+#include "importers/psm_reader.h"
 #include "importers/stf_reader.h"
 #include "importers/stp_reader.h"
 
@@ -12,6 +14,10 @@ namespace {
 bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
 }
+
+bool ConvertFTC(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadFTC(in.Image, module); }
+
+bool ConvertPSM(const TConvertInput& in, TModule& module, ModulePtr&) { return LoadPSM(in.Image, module); }
 
 bool ConvertSTF(const TConvertInput& in, TModule& module, ModulePtr&) {
   return LoadSTF(in.Image, in.Length, module);
@@ -23,6 +29,8 @@ bool ConvertSTP(const TConvertInput& in, TModule& module, ModulePtr&) { return L
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
   table[PT3File] = ConvertPT3;
+  table[FTCFile] = ConvertFTC;
+  table[PSMFile] = ConvertPSM;
   table[STFFile] = ConvertSTF;
   table[STPFile] = ConvertSTP;
   return table;

@@ -5,9 +5,7 @@
 // same row, or writes a slide-off command in a row that has no note.
 // Samples and ornaments are read afterwards, only those the rows use.
 // Not modelled: offsets are not checked against the file length; reads wrap
-// with the image. A channel that reads more than the whole image within one
-// pattern is going round it: the file is refused rather than read for
-// billions of bytes.
+// with the image.
 #include "importers/stp_reader.h"
 
 #include <array>
@@ -27,7 +25,6 @@ using namespace stp;
 
 constexpr uint8_t kEnvelopeOff = 15;
 constexpr uint8_t kShape7 = 7;
-constexpr uint32_t kPatternStreamBudget = kImageSize;   // bytes per channel and pattern
 
 struct TSTPReader {
   const TSpeccyModule& Image;
@@ -36,8 +33,6 @@ struct TSTPReader {
   std::array<int8_t, kChannels> Glide{};   // carried from pattern to pattern
   TPattern* Pattern = nullptr;
   int32_t Transposition = 0;
-  std::array<uint32_t, kChannels> Spent{};   // bytes read in this pattern
-  bool RoundTheImage = false;
   TSTPUsed Used;
 
   void DecodeChannel(int channel, int32_t row);   // one channel's codes for one row
@@ -73,19 +68,10 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
   TPatternRow& line = Pattern->Rows[static_cast<size_t>(row)];
   TChannelLine& cell = line.Channel[static_cast<size_t>(channel)];
   int8_t& glide = Glide[static_cast<size_t>(channel)];
-  uint32_t& spent = Spent[static_cast<size_t>(channel)];
-  if (RoundTheImage) return;
-  const auto next = [&] {
-    ++spent;
-    return in.Byte();
-  };
   bool cancel = false;   // this channel's, for this row
   for (;;) {
-    const uint8_t code = next();
-    if (in.Exhausted() || spent > kPatternStreamBudget) {
-      RoundTheImage = true;
-      return;
-    }
+    const uint8_t code = in.Byte();
+    if (in.Exhausted()) return;
     if (code == kEndOfPattern) continue;
     if (code <= kLastNote) {
       cell.Note = TransposedNote(code - kNoteBase, Transposition);
@@ -108,7 +94,7 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
       cancel = true;
     } else if (code <= kLastEnvelope) {
       cell.Envelope = code == kEnvelopeShape7Code ? kShape7 : static_cast<uint8_t>(code - kEnvelopeBase);
-      line.Envelope = next();
+      line.Envelope = in.Byte();
       cell.Ornament = 0;
       cancel = true;
     } else if (code <= kLastRelease) {
@@ -117,7 +103,7 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
     } else if (code <= kLastEmptyRow) {
       break;
     } else if (code == kGlideCode) {
-      const auto value = static_cast<int8_t>(next());
+      const int8_t value = in.SignedByte();
       if (value == 0) {
         cancel = true;
       } else {
@@ -141,13 +127,10 @@ bool BuildPattern(TSTPReader& reader, int32_t number, int32_t pattern) {
   }
   auto made = NewPattern();
   reader.Pattern = made.get();
-  reader.Spent.fill(0);
-  reader.RoundTheImage = false;
   const int32_t rows = RunPatternRows(reader.Channels, kEndOfPattern, reader);
-  const bool read = rows != kRowsFailed && !reader.RoundTheImage;
-  made->Length = read ? rows : 0;
+  made->Length = rows == kRowsFailed ? 0 : rows;
   reader.Module.PatternSlot(number) = std::move(made);
-  return read;
+  return rows != kRowsFailed;
 }
 
 // The position list, building each pair's pattern when it is first met.
@@ -187,7 +170,7 @@ bool LoadSTP(const TSpeccyModule& image, TModule& module) {
   module.NoteTable = 1;
   module.InitialDelay = image.Byte(kDelay);
   module.Positions = TPosition{};
-  TSTPReader reader{image, module, {}, {}, nullptr, 0, {}, false, {}};
+  TSTPReader reader{image, module, {}, {}, nullptr, 0, {}};
   const bool read = ReadPositions(reader);
   ReadSTPInstruments(image, reader.Used, module);
   return FinishImport(module, read);
