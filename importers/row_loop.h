@@ -37,6 +37,31 @@ inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, ui
   channel = TRowChannel{TStreamCursor(image, offset), 0, 0};
 }
 
+// Starts the three channels on the streams that a pattern table entry names:
+// three words from `entry`, the offsets of channels A, B and C.
+inline void StartPatternChannels(std::array<TRowChannel, kChannels>& channels, const TSpeccyModule& image,
+                                 uint32_t entry) {
+  for (int c = 0; c < kChannels; ++c) {
+    StartRowChannel(channels[static_cast<size_t>(c)], image, image.Word(entry + 2u * static_cast<uint32_t>(c)));
+  }
+}
+
+// What a channel decoder works on in one row: the channel (stream, skip),
+// the row of the pattern being built and the channel's cell in it.
+struct TChannelRow {
+  TRowChannel& Channel;
+  TStreamCursor& In;
+  TPatternRow& Row;
+  TChannelLine& Cell;
+};
+
+inline TChannelRow ChannelRowOf(std::array<TRowChannel, kChannels>& channels, TPattern& pattern, int channel,
+                                int row) {
+  TRowChannel& state = channels[static_cast<size_t>(channel)];
+  TPatternRow& line = pattern.Rows[static_cast<size_t>(row)];
+  return {state, state.Stream, line, line.Channel[static_cast<size_t>(channel)]};
+}
+
 // Runs the rows of one pattern. `format` provides DecodeChannel(channel,
 // row), which reads the channel's codes for the row through
 // channels[channel].Stream and may change its Skip; it may also provide
