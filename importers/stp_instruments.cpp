@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "importers/fields.h"
+#include "importers/instruments.h"
 
 namespace {
 
@@ -26,34 +27,19 @@ TSampleTick ReadSTPTick(const TSpeccyModule& image, uint32_t offset) {
   return tick;
 }
 
-TSample ReadSTPSample(const TSpeccyModule& image, uint32_t offset) {
-  TSample sample;
+// A negative loop byte: no loop. The sample ends on a silent tick that
+// then repeats, at tick 63 when the ticks fill the model.
+std::unique_ptr<TSample> ReadSTPSample(const TSpeccyModule& image, uint32_t offset) {
   const int8_t loop = image.SignedByte(offset);
-  const int32_t length = image.Byte(offset + 1);
-  const int32_t stored = std::min(length, kSampleTicks);
-  for (int32_t j = 0; j < stored; ++j) {
-    sample.Ticks[static_cast<size_t>(j)] = ReadSTPTick(image, offset + kRecordHeaderSize + kTickSize * static_cast<uint32_t>(j));
-  }
+  const uint8_t length = image.Byte(offset + 1);
+  auto sample = ReadSample(image, offset + kRecordHeaderSize, kTickSize, length, static_cast<uint8_t>(loop), ReadSTPTick);
   if (loop < 0) {
-    const int32_t silent = std::min(length, kSampleTicks - 1);
-    sample.Ticks[static_cast<size_t>(silent)] = EmptySampleTick;
-    sample.Loop = static_cast<uint8_t>(silent);
-    sample.Length = static_cast<uint8_t>(silent + 1);
-  } else {
-    sample.Loop = static_cast<uint8_t>(loop);
-    sample.Length = static_cast<uint8_t>(stored);
+    const int32_t silent = std::min<int32_t>(length, kSampleTicks - 1);
+    sample->Ticks[static_cast<size_t>(silent)] = EmptySampleTick;
+    sample->Loop = static_cast<uint8_t>(silent);
+    sample->Length = static_cast<uint8_t>(silent + 1);
   }
   return sample;
-}
-
-TOrnament ReadSTPOrnament(const TSpeccyModule& image, uint32_t offset) {
-  TOrnament ornament;
-  ornament.Loop = image.Byte(offset);
-  ornament.Length = image.Byte(offset + 1);
-  for (int32_t j = 0; j < ornament.Length; ++j) {
-    ornament.Steps[static_cast<size_t>(j)] = image.SignedByte(offset + kRecordHeaderSize + static_cast<uint32_t>(j));
-  }
-  return ornament;
 }
 
 }  // namespace
@@ -63,12 +49,12 @@ void ReadSTPInstruments(const TSpeccyModule& image, const TSTPUsed& used, TModul
   for (int i = 1; i < kOrnaments; ++i) {
     if (!used.Ornaments[static_cast<size_t>(i)]) continue;
     const uint16_t at = image.Word(ornaments + 2u * static_cast<uint32_t>(i));
-    module.OrnamentSlot(i) = std::make_unique<TOrnament>(ReadSTPOrnament(image, at));
+    module.OrnamentSlot(i) = ReadOrnament(image, at + kRecordHeaderSize, image.Byte(at + 1u), image.Byte(at));
   }
   const uint16_t samples = image.Word(kSamplesOffset);
   for (int i = 1; i <= kSamples; ++i) {
     if (!used.Samples[static_cast<size_t>(i)]) continue;
     const uint16_t at = image.Word(samples + 2u * static_cast<uint32_t>(i - 1));
-    module.SampleSlot(i) = std::make_unique<TSample>(ReadSTPSample(image, at));
+    module.SampleSlot(i) = ReadSTPSample(image, at);
   }
 }

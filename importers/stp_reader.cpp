@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "core/image_text.h"
+#include "importers/cell_codes.h"
 #include "importers/combinations.h"
 #include "importers/fields.h"
 #include "importers/import_module.h"
@@ -23,7 +24,6 @@ namespace {
 
 using namespace stp;
 
-constexpr uint8_t kEnvelopeOff = 15;
 constexpr uint8_t kShape7 = 7;
 
 struct TSTPReader {
@@ -64,9 +64,9 @@ void GlideAtRowEnd(TChannelLine& cell, int8_t& glide, bool cancel) {
 }
 
 void TSTPReader::DecodeChannel(int channel, int32_t row) {
-  TStreamCursor& in = Channels[static_cast<size_t>(channel)].Stream;
-  TPatternRow& line = Pattern->Rows[static_cast<size_t>(row)];
-  TChannelLine& cell = line.Channel[static_cast<size_t>(channel)];
+  const TChannelRow at = ChannelRowOf(Channels, *Pattern, channel, row);
+  TStreamCursor& in = at.In;
+  TChannelLine& cell = at.Cell;
   int8_t& glide = Glide[static_cast<size_t>(channel)];
   bool cancel = false;   // this channel's, for this row
   for (;;) {
@@ -83,19 +83,17 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
       Used.Samples[cell.Sample] = true;
     } else if (code <= kLastOrnament) {
       cell.Ornament = static_cast<uint8_t>(code - kOrnamentBase);
-      cell.Envelope = kEnvelopeOff;
+      cell.Envelope = kCellEnvelopeOff;   // even after an envelope code of the same row
       Used.Ornaments[cell.Ornament] = true;
       cancel = true;
     } else if (code <= kLastSkip) {
-      Channels[static_cast<size_t>(channel)].Skip = code - kSkipBase;
+      at.Channel.Skip = code - kSkipBase;
     } else if (code == kEnvelopeOffCode) {
-      cell.Envelope = kEnvelopeOff;
-      cell.Ornament = 0;
+      SetCellEnvelopeOff(cell, 0);
       cancel = true;
     } else if (code <= kLastEnvelope) {
-      cell.Envelope = code == kEnvelopeShape7Code ? kShape7 : static_cast<uint8_t>(code - kEnvelopeBase);
-      line.Envelope = in.Byte();
-      cell.Ornament = 0;
+      const auto shape = code == kEnvelopeShape7Code ? kShape7 : static_cast<uint8_t>(code - kEnvelopeBase);
+      SetCellEnvelope(at.Row, cell, shape, 0, in.Byte());
       cancel = true;
     } else if (code <= kLastRelease) {
       cell.Note = kReleaseNote;
@@ -121,10 +119,7 @@ void TSTPReader::DecodeChannel(int channel, int32_t row) {
 // False when a row never ends.
 bool BuildPattern(TSTPReader& reader, int32_t number, int32_t pattern) {
   const uint32_t entry = reader.Image.Word(kPatternsOffset) + kPatternEntrySize * static_cast<uint32_t>(pattern);
-  for (int c = 0; c < kChannels; ++c) {
-    StartRowChannel(reader.Channels[static_cast<size_t>(c)], reader.Image,
-                    reader.Image.Word(entry + 2u * static_cast<uint32_t>(c)));
-  }
+  StartPatternChannels(reader.Channels, reader.Image, entry);
   auto made = NewPattern();
   reader.Pattern = made.get();
   const int32_t rows = RunPatternRows(reader.Channels, kEndOfPattern, reader);
@@ -138,8 +133,6 @@ bool ReadPositions(TSTPReader& reader) {
   const TSpeccyModule& image = reader.Image;
   const uint16_t list = image.Word(kPositionsOffset);
   const int32_t count = image.Byte(list);
-  const int32_t loop = image.Byte(list + 1u);
-  reader.Module.Positions.Loop = loop < count ? loop : count - 1;
   TCombinationTable<TPatternTransposition> pairs;
   for (int32_t k = 0; k < count; ++k) {
     const uint32_t entry = list + kPositionsHeaderSize + kPositionEntrySize * static_cast<uint32_t>(k);
@@ -165,11 +158,8 @@ std::string ReadTitle(const TSpeccyModule& image) {
 
 bool LoadSTP(const TSpeccyModule& image, TModule& module) {
   ClearModuleSlots(module);
-  module.Title = ReadTitle(image);
-  module.Author.clear();
-  module.NoteTable = 1;
-  module.InitialDelay = image.Byte(kDelay);
-  module.Positions = TPosition{};
+  // A loop at or past the count becomes the last position (FinishImport).
+  SetImportHeader(module, ReadTitle(image), image.Byte(kDelay), image.Byte(image.Word(kPositionsOffset) + 1u));
   TSTPReader reader{image, module, {}, {}, nullptr, 0, {}};
   const bool read = ReadPositions(reader);
   ReadSTPInstruments(image, reader.Used, module);

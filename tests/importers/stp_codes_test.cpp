@@ -2,13 +2,12 @@
 // pattern, and the glide that lasts until it is cancelled.
 #include <gtest/gtest.h>
 
+#include "support/import_fixture.h"
 #include "support/stp_image.h"
 
 namespace {
 
-const TChannelLine& CellA(const TModule& m, int row, int pattern = 0) {
-  return m.Pattern(pattern)->Rows[static_cast<size_t>(row)].Channel[0];
-}
+const TChannelLine& CellA(const TModule& m, int row, int pattern = 0) { return CellAt(m, pattern, row, 0); }
 
 TChannelLine Line(int8_t note, uint8_t sample = 0, uint8_t ornament = 0, int8_t volume = 0, uint8_t envelope = 0,
                   TAdditionalCommand command = {}) {

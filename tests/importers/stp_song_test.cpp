@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/import_checks.h"
+#include "support/import_fixture.h"
 #include "support/refused_file.h"
 #include "importers/combinations.h"
 #include "support/stp_image.h"
@@ -101,23 +102,13 @@ TEST(STPSong, OnlyUsedSamplesAndOrnamentsAreMade) {
 }
 
 TEST(STPSamples, TickBits) {
-  const auto tick = [](int16_t tone, uint8_t volume, bool toneOn, bool noiseOn, bool envelope, int8_t shift) {
-    TSampleTick t = EmptySampleTick;
-    t.ToneShift = tone;
-    t.Volume = volume;
-    t.ToneOn = toneOn;
-    t.NoiseOn = noiseOn;
-    t.EnvelopeOn = envelope;
-    t.NoiseEnvelopeShift = shift;
-    return t;
-  };
   struct TCase { uint8_t b0, b1; int16_t tone; TSampleTick expected; };
   const TCase cases[] = {
-      {0x0F, 0x00, 0x0123, tick(0x0123, 15, true, true, false, 0)},
-      {0x9A, 0x3E, -2, tick(-2, 10, false, false, false, 0)},      // shift kept only for noise or envelope
-      {0x95, 0x21, 0, tick(0, 5, false, false, true, -16)},        // envelope on, shift 16 reads -16
-      {0x03, 0x1E, 0, tick(0, 3, true, true, false, 15)},
-      {0x80, 0xFF, 7, tick(7, 0, true, false, true, -1)},          // bits 6-7 of byte 1 are not the shift
+      {0x0F, 0x00, 0x0123, SampleTick(15, 0x0123, 0, true, true, false)},
+      {0x9A, 0x3E, -2, SampleTick(10, -2, 0, false, false, false)},      // shift kept only for noise or envelope
+      {0x95, 0x21, 0, SampleTick(5, 0, -16, false, false, true)},        // envelope on, shift 16 reads -16
+      {0x03, 0x1E, 0, SampleTick(3, 0, 15, true, true, false)},
+      {0x80, 0xFF, 7, SampleTick(0, 7, -1, true, false, true)},          // bits 6-7 of byte 1 are not the shift
   };
   for (const TCase& c : cases) {
     TSTPSong song = OnePatternSong({0x61, 0x01, 0x00});
