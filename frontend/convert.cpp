@@ -6,6 +6,7 @@
 #include "core/pt3_reader.h"
 #include "importers/fls_reader.h"
 #include "importers/ftc_reader.h"
+#include "importers/fxm_reader.h"
 #include "importers/gtr_reader.h"
 #include "importers/psm_reader.h"
 #include "importers/pt1_reader.h"
@@ -46,6 +47,10 @@ bool ConvertSTF(const TConvertInput& in, TModule& module, ModulePtr&) {
   return LoadSTF(in.Image, in.Length, module);
 }
 
+bool ConvertFXM(const TConvertInput& in, TModule& module, ModulePtr&) {
+  return LoadFXM(in.Image, in.LoadAddress, in.PlayLength, in.ContainerByte, in.Title, in.Author, module);
+}
+
 // One entry per type 0..17; null: no reader for that type.
 constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   std::array<TModuleConverter, kLastModuleType + 1> table{};
@@ -61,6 +66,7 @@ constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   table[PT3File] = ConvertPT3;
   table[GTRFile] = ConvertImage<LoadGTR>;
   table[PSMFile] = ConvertImage<LoadPSM>;
+  table[FXMFile] = ConvertFXM;
   return table;
 }();
 
