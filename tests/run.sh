@@ -24,7 +24,7 @@ run_ctest() {
   fi
 }
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAYT_SANITIZE=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DAYT_SANITIZE=ON >/dev/null
 cmake --build build-test -j "$jobs"
 run_ctest build-test -LE slow
 cmake -S . -B build-fast -DCMAKE_BUILD_TYPE=Release >/dev/null
