@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/player.h"
-#include "render/chip/levels.h"
-#include "render/chip/resampler.h"
+#include "chip/levels.h"
+#include "chip/resampler.h"
 #include "render/emulated_chip.h"
 
 // A buffer maker drives one or two chips.

@@ -4,7 +4,7 @@
 // the emulator's own.
 #pragma once
 #include "core/soundchip.h"
-#include "render/chip/ay_chip.h"
+#include "chip/ay_chip.h"
 
 struct TEmulatedChip final : TSoundChip {
   ay::TSoundChip State;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "render/chip/amplitudes.h"
-#include "render/chip/fir.h"
-#include "render/chip/levels.h"
+#include "chip/amplitudes.h"
+#include "chip/fir.h"
+#include "chip/levels.h"
 
 constexpr int32_t kDefaultAYFrequency = 1773400;
 constexpr int32_t kDefaultSampleRate = 48000;

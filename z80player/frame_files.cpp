@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/chip/ay_registers.h"
+#include "chip/ay_registers.h"
 #include "z80player/voice_synth.h"
 
 namespace chipvoice {

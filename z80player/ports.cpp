@@ -1,6 +1,6 @@
 #include "z80player/ports.h"
 
-#include "render/chip/ay_registers.h"
+#include "chip/ay_registers.h"
 #include "z80player/voice_synth.h"
 
 namespace chipvoice {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/chip/fir_window.h"
+#include "chip/fir_window.h"
 
 #include "z80player/voice_error.h"
 

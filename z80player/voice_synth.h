@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/chip/ay_chip.h"
-#include "render/chip/fir.h"
-#include "render/chip/levels.h"
-#include "render/chip/resampler.h"
+#include "chip/ay_chip.h"
+#include "chip/fir.h"
+#include "chip/levels.h"
+#include "chip/resampler.h"
 
 namespace chipvoice {
 

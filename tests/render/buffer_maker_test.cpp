@@ -7,7 +7,7 @@
 #include "core/options.h"
 #include "core/player.h"
 #include "render/buffer_maker.h"
-#include "render/chip/fir.h"
+#include "chip/fir.h"
 #include "render/sound_settings.h"
 #include "test_module.h"
 

@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/chip/fir.h"
-#include "render/chip/fir_window.h"
+#include "chip/fir.h"
+#include "chip/fir_window.h"
 
 namespace ay {
 

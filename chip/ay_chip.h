@@ -11,8 +11,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/chip/ay_registers.h"
-#include "render/chip/levels.h"
+#include "chip/ay_registers.h"
+#include "chip/levels.h"
 
 namespace ay {
 

@@ -1,4 +1,4 @@
-#include "render/chip/ay_chip.h"
+#include "chip/ay_chip.h"
 
 namespace ay {
 

@@ -1,4 +1,4 @@
-#include "render/chip/fir.h"
+#include "chip/fir.h"
 
 #include <cmath>
 #include <cstdint>
