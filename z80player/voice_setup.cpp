@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "chip/fir_window.h"
-
-#include "z80player/voice_error.h"
+#include "runtime/run_error.h"
 
 namespace chipvoice {
 namespace {
@@ -30,13 +29,13 @@ ay::TFilter FilterFor(bool enabled, int32_t rate, int32_t freq) {
 
 void CheckSettings(int32_t rate, int32_t clock) {
   if (rate < kMinSampleRate || rate > kMaxSampleRate)
-    Fail("sample rate " + std::to_string(rate) + " is outside 8000..299999");
+    throw TRunError("sample rate " + std::to_string(rate) + " is outside 8000..299999");
   if (clock < kMinClock || clock > kMaxClock)
-    Fail("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
-  if (SampleStepFor(rate, clock) < 1) Fail("the sample rate is too high for the chip clock");
+    throw TRunError("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
+  if (SampleStepFor(rate, clock) < 1) throw TRunError("the sample rate is too high for the chip clock");
   ay::TFilter filter = FilterFor(true, rate, clock);
   if (filter.FilterMode >= 0 && filter.FIRKernel.empty())
-    Fail("the sample rate and chip clock give a filter of no taps");
+    throw TRunError("the sample rate and chip clock give a filter of no taps");
 }
 
 void SetAYFrequency(TVoiceSynth& v, int32_t freq) {

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/runtime_error.h"
 #include "frontend/register_dump.h"
+#include "runtime/run_error.h"
 #include "support/module_builder.h"
 #include "support/temp_file.h"
 
