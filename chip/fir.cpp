@@ -67,7 +67,7 @@ void SetupFilter(bool enabled, int32_t sampleRate, int32_t ayFrequency, TFilter&
 }
 
 void AllocFIRDelayLines(const TFilter& filter, TFilt_K& left, TFilt_K& right, int32_t& index) {
-  if (filter.FilterMode < 0) {
+  if (filter.FilterMode == kFilterAverage) {
     left.clear();
     right.clear();
     return;

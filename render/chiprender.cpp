@@ -58,7 +58,8 @@ int Chiprender(const std::vector<std::string>& args) {
     return Usage();
   }
 
-  InitRenderSettings(chip, rate, allocation);
+  TBufferMaker bm;
+  InitRenderSettings(bm, chip, rate, allocation);
   const long double exact = rate * seconds;
   const int64_t total = exact > kMaxTotal ? static_cast<int64_t>(kMaxTotal) : std::llrint(exact);
   int64_t perBuffer = bufferArgument > 0 ? bufferArgument : total + 1;
@@ -72,16 +73,11 @@ int Chiprender(const std::vector<std::string>& args) {
     throw TRunError("chiprender: the output file \"" + args[kArgOutput] + "\" is the module file");
   }
 
-  TBufferMaker bm;
   bm.Interactive = false;
   SelectSynthesizer(bm);
   CalculateLevelTables(bm);
   AddPlayer(bm, modules.M1.get());
   if (chips == 2) AddPlayer(bm, modules.M2.get());
-  for (const PPlayer p : bm.Players) {
-    SetPlayerDelay(*p, 0);
-    SetPlayerPosition(*p, 0);
-  }
   ResetBufferMaker(bm);
   bm.Resampler.BufferLength = static_cast<int32_t>(perBuffer);
 
@@ -97,6 +93,6 @@ int Chiprender(const std::vector<std::string>& args) {
   } while (!bm.AllEnded && written < total);
   out.Finish();
 
-  std::cout << "OK " << written << " samples, " << chips << " chip(s), " << Filter.FilterDescription << "\n";
+  std::cout << "OK " << written << " samples, " << chips << " chip(s), " << bm.Settings.Filter.FilterDescription << "\n";
   return 0;
 }

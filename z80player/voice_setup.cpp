@@ -34,7 +34,7 @@ void CheckSettings(int32_t rate, int32_t clock) {
     throw TRunError("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
   if (SampleStepFor(rate, clock) < 1) throw TRunError("the sample rate is too high for the chip clock");
   ay::TFilter filter = FilterFor(true, rate, clock);
-  if (filter.FilterMode >= 0 && filter.FIRKernel.empty())
+  if (filter.FilterMode != ay::kFilterAverage && filter.FIRKernel.empty())
     throw TRunError("the sample rate and chip clock give a filter of no taps");
 }
 

@@ -25,15 +25,13 @@ struct TPlayerRig {
   explicit TPlayerRig(TModule& module) {
     Player.Module = &module;
     Player.Chip = &Chip;
-    SetPlayerDelay(Player, 0);
-    SetPlayerPosition(Player, 0);
-    ResetPlayerChannels(Player);
+    StartPlayer(Player);
   }
 
-  int32_t Tick() { return ModuleTick(Player, false); }
+  TTickResult Tick() { return ModuleTick(Player, false); }
   // Plays `count` ticks and answers the last result.
-  int32_t Ticks(int count) {
-    int32_t result = 0;
+  TTickResult Ticks(int count) {
+    TTickResult result = kTickMixed;
     for (int i = 0; i < count; ++i) result = Tick();
     return result;
   }
