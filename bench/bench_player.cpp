@@ -10,7 +10,7 @@
 
 #include "core/player.h"
 #include "core/soundchip.h"
-#include "tests/support/module_builder.h"
+#include "devkit/module_builder.h"
 
 namespace {
 

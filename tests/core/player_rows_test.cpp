@@ -7,7 +7,7 @@
 
 #include "core/main.h"
 #include "core/player.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 #include "support/player_rig.h"
 
 namespace {

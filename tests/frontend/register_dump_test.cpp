@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
+#include "devkit/module_builder.h"
 #include "frontend/register_dump.h"
 #include "runtime/run_error.h"
-#include "support/module_builder.h"
 #include "support/temp_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/player.h"
 #include "core/soundchip.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 
 // Note table 0 (note 48: period 194), sample 1 a single tone tick at volume
 // 15, one position naming pattern 0; lines last `delay` ticks.

@@ -1,4 +1,4 @@
-#include "cpm_harness.h"
+#include "devkit/cpm_harness.h"
 
 #include <fstream>
 #include <iterator>
