@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "chip/timing.h"
 #include "render/buffer_maker.h"
 #include "render/child_win.h"
 #include "render/vis_ring.h"
@@ -12,8 +13,6 @@ constexpr double kVisPerSecond = 100.0;
 
 // Double-precision results rounded to nearest, ties to even.
 int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
-
-int32_t SampleStepFor(int32_t rate, int32_t clock) { return RoundEven((8192.0 / rate) * clock); }
 
 // Runs a change between the window's pause and resume hooks, resuming even
 // when the change throws.
@@ -34,7 +33,7 @@ void SetSampleRate(TBufferMaker& bm, int32_t rate) {
   s.Options.SampleRate = rate;
   bm.VisRing.VisStep = RoundEven(rate / kVisPerSecond);
   ResizeVisRing(bm.VisRing, rate);
-  s.SampleStep = SampleStepFor(rate, s.Options.AYFrequency);
+  s.SampleStep = ay::SampleStepFor(rate, s.Options.AYFrequency);
   SetupFilter(bm, s.Options.FilterEnabled);
 }
 
@@ -43,9 +42,9 @@ void SetAYFrequency(TBufferMaker& bm, int32_t freq) {
   UnderSettingsGuard([&bm, freq] {
     TSoundSettings& s = bm.Settings;
     s.Options.AYFrequency = freq;
-    s.SampleStep = SampleStepFor(s.Options.SampleRate, freq);
+    s.SampleStep = ay::SampleStepFor(s.Options.SampleRate, freq);
     bm.Resampler.NextSampleTime = s.SampleStep;
-    s.TicksPerFrame = RoundEven(freq / ((s.Options.InterruptFrequency / 1000.0) * 8.0));
+    s.TicksPerFrame = ay::TicksPerFrameFor(freq, s.Options.InterruptFrequency);
     SetupFilter(bm, s.Options.FilterEnabled);
   });
 }
@@ -56,7 +55,7 @@ void SetInterruptFrequency(TBufferMaker& bm, int32_t freq) {
     TSoundSettings& s = bm.Settings;
     s.Options.InterruptFrequency = freq;
     // Halves go up here, not to the even neighbour.
-    s.TicksPerFrame = static_cast<int32_t>(s.Options.AYFrequency / ((freq / 1000.0) * 8.0) + 0.5);
+    s.TicksPerFrame = static_cast<int32_t>(s.Options.AYFrequency / ((freq / 1000.0) * ay::kTickCycles) + 0.5);
   });
 }
 
