@@ -7,5 +7,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-fast -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-fast -j 4 --target bench_z80 >/dev/null
-testdata=$(sed -n 's/^AYT_TESTDATA_DIR:PATH=//p' build-fast/CMakeCache.txt)
-build-fast/bin/bench_z80 "${testdata:-../shared/testdata}/z80/zexdoc.com" ${1:+"$1"}
+build-fast/bin/bench_z80 tests/z80player/thirdparty/zexdoc.com ${1:+"$1"}

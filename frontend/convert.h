@@ -12,6 +12,10 @@
 
 struct TConvertInput {
   TConvertInput(TSpeccyModule& image, int32_t length) : Image(image), Length(length) {}
+  // Module 1 of a file, with what the file reader reported for it.
+  TConvertInput(TSpeccyModule& image, const TModuleFileInfo& info)
+      : Image(image), Length(info.Size), LoadAddress(info.LoadAddress), PlayLength(info.PlayLength),
+        ContainerByte(info.ContainerByte), Title(info.Title), Author(info.Author) {}
 
   TSpeccyModule& Image;
   int32_t Length = 0;            // bytes of module data in the image

@@ -39,13 +39,7 @@ TLoadStatus LoadModuleFile(const std::string& fileName, TLoadedModules& out) {
   out.Type1 = ReadModuleFile(*image, fileName, info);
   out.Type2 = info.Type2;
   if (out.Type1 == Unknown) return TLoadStatus::Unknown;
-  TConvertInput input(*image, info.Size);
-  input.LoadAddress = info.LoadAddress;
-  input.PlayLength = info.PlayLength;
-  input.ContainerByte = info.ContainerByte;
-  input.Title = info.Title;
-  input.Author = info.Author;
-  if (!ConvertByType(out.Type1, input, *out.M1, out.M2)) return TLoadStatus::NoConvert;
+  if (!ConvertByType(out.Type1, TConvertInput(*image, info), *out.M1, out.M2)) return TLoadStatus::NoConvert;
   if (!out.M2 && out.Type2 != Unknown && info.Size2 != 0) {
     if (!LoadSecondModule(fileName, info, *image, out)) return TLoadStatus::NoConvert;
   }

@@ -5,10 +5,18 @@
 // the JSON dump get a module inside the model's ranges: loops below their
 // lengths, positions naming patterns that exist.
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "core/model.h"
 
 // Pattern slots 0..84, sample slots 1..31 and ornament slots 0..15 emptied.
 void ClearModuleSlots(TModule& module);
+
+// The header that most formats fill alike: the title, no author, note table
+// 1, the file's delay, and an empty position list with the file's loop
+// position (taken as it stands: FinishImport brings it below the count).
+void SetImportHeader(TModule& module, std::string title, uint8_t delay, int32_t loop);
 
 // Normalises the module and answers `converted` (the reader's answer).
 bool FinishImport(TModule& module, bool converted);

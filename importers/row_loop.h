@@ -7,10 +7,14 @@
 // offset is the format's end code, the pattern ends before that row. At
 // most 256 rows are made.
 //
-// Every channel reads through a budgeted cursor whose budget starts again at
-// each decoded row: a stream that never ends a row spends it, and the loop
-// gives up (kRowsFailed) so that the reader can refuse the file. A row that
-// ends within the budget decodes exactly as it would without one.
+// Every channel reads through a budgeted cursor, with one budget (65,536
+// bytes, a whole lap of the image) for all its rows of the pattern: a
+// stream that never ends a row spends it, and so does one that laps the
+// image row after row (a file of one row-ending byte among 65,535 others
+// would otherwise read 256 rows of a whole image each, for every pattern).
+// The loop then gives up (kRowsFailed) so that the reader can refuse the
+// file. A channel that reads less than a lap in the pattern decodes exactly
+// as it would without a budget.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,6 +37,31 @@ inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, ui
   channel = TRowChannel{TStreamCursor(image, offset), 0, 0};
 }
 
+// Starts the three channels on the streams that a pattern table entry names:
+// three words from `entry`, the offsets of channels A, B and C.
+inline void StartPatternChannels(std::array<TRowChannel, kChannels>& channels, const TSpeccyModule& image,
+                                 uint32_t entry) {
+  for (int c = 0; c < kChannels; ++c) {
+    StartRowChannel(channels[static_cast<size_t>(c)], image, image.Word(entry + 2u * static_cast<uint32_t>(c)));
+  }
+}
+
+// What a channel decoder works on in one row: the channel (stream, skip),
+// the row of the pattern being built and the channel's cell in it.
+struct TChannelRow {
+  TRowChannel& Channel;
+  TStreamCursor& In;
+  TPatternRow& Row;
+  TChannelLine& Cell;
+};
+
+inline TChannelRow ChannelRowOf(std::array<TRowChannel, kChannels>& channels, TPattern& pattern, int channel,
+                                int row) {
+  TRowChannel& state = channels[static_cast<size_t>(channel)];
+  TPatternRow& line = pattern.Rows[static_cast<size_t>(row)];
+  return {state, state.Stream, line, line.Channel[static_cast<size_t>(channel)]};
+}
+
 // Runs the rows of one pattern. `format` provides DecodeChannel(channel,
 // row), which reads the channel's codes for the row through
 // channels[channel].Stream and may change its Skip; it may also provide
@@ -41,13 +70,13 @@ inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, ui
 // Answers the number of rows made, or kRowsFailed.
 template <typename TFormat>
 int32_t RunPatternRows(std::array<TRowChannel, kChannels>& channels, uint8_t endCode, TFormat& format) {
+  for (TRowChannel& channel : channels) channel.Stream.BeginEntry();
   for (int32_t row = 0; row < kMaxPatternRows; ++row) {
     if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
     for (int c = 0; c < kChannels; ++c) {
       TRowChannel& channel = channels[static_cast<size_t>(c)];
       if (--channel.Countdown >= 0) continue;
       if (c == kChannelA && channel.Stream.Peek() == endCode) return row;
-      channel.Stream.BeginEntry();
       format.DecodeChannel(c, row);
       if (channel.Stream.Exhausted()) return kRowsFailed;
       channel.Countdown = channel.Skip;

@@ -5,6 +5,7 @@
 #include "core/filereader.h"
 #include "runtime/run_error.h"
 #include "support/temp_file.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -151,9 +152,10 @@ TEST(AyContainer, ShortFixedReadsThrow) {
 }
 
 TEST(AyContainer, RealZ80MusicFilesAreNotTrackerMusic) {
+  AYT_NEED_TESTDATA(TestDataPath("ay"));
   for (const char* name : {"pinebit_zxmusicfm_fuxoft-commando.ay", "pinebit_zxmusicfm_matty-batman-cathedral.ay"}) {
     TSpeccyModule image;
     TModuleFileInfo info;
-    EXPECT_EQ(ReadModuleFile(image, std::string(AYT_TESTDATA_DIR) + "/ay/" + name, info), Unknown) << name;
+    EXPECT_EQ(ReadModuleFile(image, TestDataPath("ay").append(name).string(), info), Unknown) << name;
   }
 }

@@ -9,6 +9,7 @@
 #include "core/filereader.h"
 #include "runtime/run_error.h"
 #include "support/temp_file.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -207,11 +208,11 @@ TEST(ReadModuleFile, FxmWithoutItsLoadAddressIsUnknown) {
 }
 
 TEST(ReadModuleFile, EveryRealPt3File) {
-  const std::filesystem::path dir = std::filesystem::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+  for (const std::filesystem::path& file : TestDataFiles("modules/pt3")) {
     ++files;
-    const std::string path = entry.path().string();
+    const std::string path = file.string();
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_LE(bytes.size(), kImageSize) << path;
@@ -227,7 +228,8 @@ TEST(ReadModuleFile, EveryRealPt3File) {
 TEST(ReadModuleFile, FooterHiddenByPaddingIsNoFooter) {
   // Two modules and their footer, then 0x1A padding: the last 16 bytes are
   // padding, so the file reads as one PT3 module of its whole size.
-  const std::string path = std::string(AYT_TESTDATA_DIR) + "/modules/pt3/wwarthen_RomWBW_rl2wofts.pt3";
+  const std::string path = TestDataPath("modules/pt3/wwarthen_RomWBW_rl2wofts.pt3").string();
+  AYT_NEED_TESTDATA(path);
   const auto r = Read(path);
   EXPECT_EQ(r->type, PT3File);
   EXPECT_EQ(r->info.Size, static_cast<int32_t>(std::filesystem::file_size(path)));

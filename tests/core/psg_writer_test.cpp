@@ -12,6 +12,7 @@
 #include "core/pt3_reader.h"
 #include "devkit/module_builder.h"
 #include "support/register_frames.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST(PSGWriter, EnvelopeShapeIsWrittenInEveryFrameThatSetsIt) {
 }
 
 TEST(PSGWriter, ReadsBackAsThePlayedFramesOfRealSongs) {
-  const std::filesystem::path dir = std::filesystem::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
+  const std::filesystem::path dir = TestDataPath("modules/pt3");
+  AYT_NEED_TESTDATA(dir);
   for (const char* name : {"deater_dos33fsprogs_BH.PT3", "robcode72_Hansolo_3ABTPA_.pt3",
                            "zxwanderer_zx-engine-xl_keyjee.pt3"}) {
     std::ifstream in(dir / name, std::ios::binary);

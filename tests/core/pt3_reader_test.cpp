@@ -6,6 +6,7 @@
 
 #include "core/pt3_reader.h"
 #include "support/pt3_image_builder.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -423,16 +424,16 @@ TEST(PT3Reader, SpeedCommandsAreMirroredBetweenChips) {
 }
 
 TEST(PT3Reader, ReadsEveryTestFile) {
-  const std::filesystem::path dir = std::filesystem::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const std::filesystem::path& file : TestDataFiles("modules/pt3")) {
+    std::ifstream in(file, std::ios::binary);
     TSpeccyModule image;
     in.read(reinterpret_cast<char*>(image.Bytes.data()), kImageSize);
     const auto length = static_cast<int32_t>(in.gcount());
     ModulePtr m = NewModule();
     ModulePtr m2;
-    const std::string name = entry.path().filename().string();
+    const std::string name = file.filename().string();
     ASSERT_TRUE(LoadPT3(image, length, *m, m2)) << name;
     EXPECT_EQ(m2, nullptr) << name;
     ASSERT_GT(m->Positions.Length, 0) << name;

@@ -20,6 +20,7 @@
 #include "support/pt3_writer_rules.h"
 #include "support/random_module.h"
 #include "support/register_frames.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -101,14 +102,6 @@ void CheckRewriteIsStable(const TImage& image, const std::string& what) {
   EXPECT_TRUE(again == once_more) << what;
 }
 
-std::vector<fs::path> PT3Files() {
-  std::vector<fs::path> files;
-  const fs::path dir = fs::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
-  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TImage LoadFile(const fs::path& path) {
   TImage image;
   std::ifstream in(path, std::ios::binary);
@@ -138,7 +131,8 @@ bool CheckFileModule(TModule& m, const std::string& name) {
 }
 
 TEST(PT3RoundTrip, TestDataFilesPlayAlikeAfterRewrite) {
-  const std::vector<fs::path> files = PT3Files();
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
+  const std::vector<fs::path> files = TestDataFiles("modules/pt3");
   ASSERT_FALSE(files.empty());
   int modules = 0, exact = 0;
   for (const fs::path& path : files) {

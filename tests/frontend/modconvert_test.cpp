@@ -21,6 +21,7 @@
 #include "support/random_module.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
+#include "support/testdata.h"
 
 namespace fs = std::filesystem;
 
@@ -32,15 +33,6 @@ std::vector<std::string> FolderFiles(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::vector<fs::path> TestPT3Files() {
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(fs::path(AYT_TESTDATA_DIR) / "modules" / "pt3")) {
-    files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // A module whose PT3 image cannot fit: 85 long patterns of busy, distinct rows.
@@ -169,7 +161,7 @@ TEST(Modconvert, TextModeWritesDumpsOfBothModules) {
 }
 
 TEST(Modconvert, EmptyOutputBaseIsAFileError) {
-  const fs::path pt3 = TestPT3Files().front();
+  const fs::path pt3 = fs::path(AYT_SOURCE_DIR) / "examples" / "demo.pt3";
   TTempFile text("in.ztm", std::string_view("[Module]\n"));
   const std::vector<std::string> argumentLists = {"--text in.ztm ''", Quoted(pt3.string()) + " ''",
                                                    Quoted(pt3.string())};
@@ -192,7 +184,7 @@ TEST(Modconvert, MissingTextFileIsAFileError) {
 
 // The two chips of one song kept in two files, joined with a footer.
 std::string TwoModuleFile() {
-  const fs::path dir = fs::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
+  const fs::path dir = TestDataPath("modules/pt3");
   const std::string a = ReadAll(dir / "deater_dos33fsprogs_dance_of_the_dead_Turbosound_module_1.pt3");
   const std::string b = ReadAll(dir / "deater_dos33fsprogs_dance_of_the_dead_Turbosound_module_2.pt3");
   return a + b + TwoModuleFooter(static_cast<int32_t>(a.size()), static_cast<int32_t>(b.size()));
@@ -233,13 +225,15 @@ void ExpectConversionRoundTrip(const std::string& input, const std::string& line
 }
 
 TEST(Modconvert, TestPT3FilesRoundTrip) {
-  for (const fs::path& pt3 : TestPT3Files()) {
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
+  for (const fs::path& pt3 : TestDataFiles("modules/pt3")) {
     SCOPED_TRACE(pt3.filename().string());
     ExpectConversionRoundTrip(pt3.string(), "OK 13 0\n");
   }
 }
 
 TEST(Modconvert, TwoModuleFileRoundTrip) {
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
   TTempFile joined("song.pt3", std::string_view(TwoModuleFile()));
   ExpectConversionRoundTrip(joined.Path(), "OK 13 13\n");
 }
@@ -247,6 +241,7 @@ TEST(Modconvert, TwoModuleFileRoundTrip) {
 // The ".pt3" file of a two-module song holds both new images and a footer
 // with their sizes.
 TEST(Modconvert, TwoModulePT3Layout) {
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
   TTempFile joined("song.pt3", std::string_view(TwoModuleFile()));
   ASSERT_EQ(RunProgram("modconvert", joined.Folder(), "song.pt3 out").Code, 0);
   const std::string pt3 = ReadAll(fs::path(joined.Folder()) / "out.pt3");
@@ -270,6 +265,7 @@ TEST(Modconvert, TwoModulePT3Layout) {
 // Converting a file over itself: the images are built from the input before
 // anything is written, so the result is the same as a conversion elsewhere.
 TEST(Modconvert, OutputOverItsOwnInput) {
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
   TTempFile work("x.pt3", std::string_view(TwoModuleFile()));
   const std::string dir = work.Folder();
   ASSERT_EQ(RunProgram("modconvert", dir, "x.pt3 y").Code, 0);

@@ -11,6 +11,7 @@
 #include "frontend/load_module.h"
 #include "support/random_module.h"
 #include "support/register_frames.h"
+#include "support/testdata.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +38,11 @@ void ExpectSameFrames(TModule& m) {
 }
 
 TEST(TextFrames, TestPT3Files) {
-  for (const auto& e : fs::directory_iterator(fs::path(AYT_TESTDATA_DIR) / "modules" / "pt3")) {
-    SCOPED_TRACE(e.path().filename().string());
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
+  for (const fs::path& file : TestDataFiles("modules/pt3")) {
+    SCOPED_TRACE(file.filename().string());
     TLoadedModules modules;
-    ASSERT_EQ(LoadModuleFile(e.path().string(), modules), TLoadStatus::Loaded);
+    ASSERT_EQ(LoadModuleFile(file.string(), modules), TLoadStatus::Loaded);
     ExpectSameFrames(*modules.M1);
     if (modules.M2) ExpectSameFrames(*modules.M2);
   }

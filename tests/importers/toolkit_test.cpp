@@ -166,6 +166,32 @@ TEST(RowLoop, SkipsEndCodeAndBudget) {
   EXPECT_EQ(RunPatternRows(channels, 0xFF, stuck), kRowsFailed);
 }
 
+TEST(RowLoop, OneBudgetPerChannelForThePattern) {
+  // Rows of 200 bytes: 256 of them read less than a lap of the image.
+  TSpeccyModule longRows;
+  for (uint32_t at = 199; at < kImageSize; at += 200) longRows.SetByte(at, 0x80);
+  TSpeccyModule notes;
+  notes.Bytes.fill(0x80);
+  std::array<TRowChannel, kChannels> channels;
+  StartRowChannel(channels[0], longRows, 0);
+  StartRowChannel(channels[1], notes, 0);
+  StartRowChannel(channels[2], notes, 0);
+  TToyFormat whole{channels};
+  EXPECT_EQ(RunPatternRows(channels, 0xFF, whole), kMaxPatternRows);
+  EXPECT_EQ(channels[0].Stream.Offset(), 256 * 200);
+
+  // One row-ending byte in the whole image: the first row reads up to it,
+  // the second would read a whole lap again.
+  TSpeccyModule lapping;
+  lapping.SetByte(0x8000, 0x80);
+  StartRowChannel(channels[0], lapping, 0x8001);
+  StartRowChannel(channels[1], notes, 0);
+  StartRowChannel(channels[2], notes, 0);
+  TToyFormat laps{channels};
+  EXPECT_EQ(RunPatternRows(channels, 0xFF, laps), kRowsFailed);
+  EXPECT_EQ(laps.Decoded[0], (std::vector<int>{0}));
+}
+
 TEST(ByteSink, RefusesToGrowPastOneImage) {
   TByteSink sink;
   for (uint32_t i = 0; i < kImageSize; ++i) sink.Put(static_cast<uint8_t>(i));

@@ -39,6 +39,19 @@ struct TImageBuilder {
     Free += static_cast<uint32_t>(bytes.size());
     return at;
   }
+  // Appends `body` and writes its offset as a word at `at` (a table entry).
+  uint16_t Pointer(uint32_t at, const TBytes& body) {
+    const uint16_t offset = Append(body);
+    Word(at, offset);
+    return offset;
+  }
+  // A pattern table entry at `entry`: the three channel streams appended,
+  // their offsets as three words (channels A, B, C).
+  void Streams(uint32_t entry, const TBytes& a, const TBytes& b, const TBytes& c) {
+    Pointer(entry, a);
+    Pointer(entry + 2, b);
+    Pointer(entry + 4, c);
+  }
   int32_t Length() const { return static_cast<int32_t>(End); }
   // The file: the image up to the last byte written.
   TBytes FileBytes() const { return TBytes(Image.Bytes.begin(), Image.Bytes.begin() + End); }

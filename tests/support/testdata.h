@@ -27,10 +27,10 @@ inline std::vector<std::filesystem::path> TestDataFiles(const std::string& folde
   return files;
 }
 
-// Skips the calling test when `path` (a test-data path) does not exist.
-#define AYT_NEED_TESTDATA(path)                                              \
+// Skips the calling test when `where` (a test-data path) does not exist.
+#define AYT_NEED_TESTDATA(where)                                             \
   do {                                                                       \
-    const std::filesystem::path ayt_needed_ = (path);                        \
+    const std::filesystem::path ayt_needed_ = (where);                       \
     if (!std::filesystem::exists(ayt_needed_)) {                             \
       GTEST_SKIP() << "test data not found: " << ayt_needed_.string();       \
     }                                                                        \

@@ -13,6 +13,7 @@
 #include "support/pt3_image_builder.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
+#include "support/testdata.h"
 
 namespace fs = std::filesystem;
 
@@ -46,14 +47,14 @@ std::vector<std::string> Written(const std::string& dir) {
 }  // namespace
 
 TEST(Moddump, EveryTestPT3File) {
-  const fs::path dir = fs::path(AYT_TESTDATA_DIR) / "modules" / "pt3";
+  AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
   std::vector<std::unique_ptr<TTempFile>> outputs;
   std::vector<std::string> jsons;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
+  for (const fs::path& file : TestDataFiles("modules/pt3")) {
+    const std::string name = file.filename().string();
     const TTempFile& out = *outputs.emplace_back(std::make_unique<TTempFile>("out"));
     jsons.push_back(out.Path() + ".json");
-    const TRun r = Moddump(entry.path().string(), out.Path());
+    const TRun r = Moddump(file.string(), out.Path());
     EXPECT_EQ(r.Code, 0) << name;
     EXPECT_TRUE(r.Out == "OK 13 0\n" || r.Out == "OK 13 13\n") << name << ": " << r.Out;
     EXPECT_TRUE(ValidJson(out.Path() + ".json")) << name;

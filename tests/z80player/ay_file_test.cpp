@@ -6,6 +6,7 @@
 
 #include "ay_pack.h"
 #include "runtime/run_error.h"
+#include "support/testdata.h"
 
 using namespace chipvoice;
 
@@ -163,8 +164,9 @@ TEST(AYFile, SharedTestFilesHaveEverySongReadable) {
   struct Case { const char* file; int32_t songs; };
   const Case cases[] = {{"pinebit_zxmusicfm_fuxoft-commando.ay", 1},
                         {"pinebit_zxmusicfm_matty-batman-cathedral.ay", 7}};
+  AYT_NEED_TESTDATA(TestDataPath("ay"));
   for (const Case& c : cases) {
-    TAYImage image = TAYImage::FromFile(std::string(AYT_TESTDATA_DIR) + "/ay/" + c.file);
+    TAYImage image = TAYImage::FromFile(TestDataPath("ay").append(c.file).string());
     for (int32_t s = 0; s < c.songs; ++s) {
       TAYSong song = ReadAYSong(image, s);
       EXPECT_FALSE(song.Blocks.empty()) << c.file << " " << s;

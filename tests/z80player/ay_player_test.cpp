@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ay_pack.h"
+#include "support/testdata.h"
 #include "voice_test_util.h"
 #include "z80player/ports.h"
 #include "z80player/voice_setup.h"
@@ -182,8 +183,9 @@ TEST(AYPlayer, SharedTestFilesRenderEverySongToExactLength) {
   const Case cases[] = {{"pinebit_zxmusicfm_fuxoft-commando.ay", 1},
                         {"pinebit_zxmusicfm_matty-batman-cathedral.ay", 7}};
   constexpr int32_t kFrames = 150;
+  AYT_NEED_TESTDATA(TestDataPath("ay"));
   for (const Case& c : cases) {
-    const TAYImage image = TAYImage::FromFile(std::string(AYT_TESTDATA_DIR) + "/ay/" + c.file);
+    const TAYImage image = TAYImage::FromFile(TestDataPath("ay").append(c.file).string());
     for (int32_t s = 0; s < c.songs; ++s) {
       TVoiceSynth voice;
       InitRenderer(voice, "AY", 48000, kSpectrumClock);

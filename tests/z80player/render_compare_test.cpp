@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ay_pack.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ int16_t Sample(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 TEST(RenderCompare, ModdumpFramesGiveAudio) {
-  std::string module = AYT_TESTDATA_DIR;
-  module += "/modules/pt3/";
-  module += kModule;
+  const std::string module = TestDataPath("modules/pt3").append(kModule).string();
+  AYT_NEED_TESTDATA(module);
   const std::string base = WriteTempFile("frames", {});
   ASSERT_EQ(RunCommand(Command({Bin("moddump"), module, base})), 0);
   const std::string regs = base + ".regs";
@@ -81,9 +81,8 @@ TEST(RenderCompare, ModdumpFramesGiveAudio) {
 }
 
 TEST(RenderCompare, ModdumpFramesPlayAsChiprenderPlaysTheModule) {
-  std::string module = AYT_TESTDATA_DIR;
-  module += "/modules/pt3/";
-  module += kModule;
+  const std::string module = TestDataPath("modules/pt3").append(kModule).string();
+  AYT_NEED_TESTDATA(module);
   const std::string base = WriteTempFile("compare", {});
   ASSERT_EQ(RunCommand(Command({Bin("moddump"), module, base})), 0);
   auto regs = ReadWholeFile(base + ".regs");

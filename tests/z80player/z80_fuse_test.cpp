@@ -1,4 +1,4 @@
-// The per-instruction vectors of the shared Z80 test set (fuse-tests.in and
+// The per-instruction vectors of the third-party Z80 test set (fuse-tests.in and
 // fuse-tests.expected): registers, changed memory, T-states and the port
 // writes must match, except where this processor follows its own rules on
 // purpose (the table kRuleDifferences). MEMPTR, IFF2, the halted flag and
@@ -147,7 +147,7 @@ void ReadMemory(std::istream& in, TFuseState& s, bool endsWithMinusOne) {
 }
 
 std::vector<TFuseTest> ReadFuseTests() {
-  const std::string dir = std::string(AYT_TESTDATA_DIR) + "/z80/";
+  const std::string dir = std::string(AYT_Z80_FILES_DIR) + "/";
   std::ifstream in(dir + "fuse-tests.in");
   std::ifstream expected(dir + "fuse-tests.expected");
   std::vector<TFuseTest> tests;

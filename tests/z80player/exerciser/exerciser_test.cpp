@@ -40,7 +40,7 @@ std::vector<TGroupResult> GroupResults(const std::string& output) {
 }
 
 TCpmRun RunExerciser(const char* file) {
-  const std::vector<uint8_t> program = ReadBinaryFile(std::string(AYT_TESTDATA_DIR) + "/z80/" + file);
+  const std::vector<uint8_t> program = ReadBinaryFile(std::string(AYT_Z80_FILES_DIR) + "/" + file);
   EXPECT_FALSE(program.empty()) << file;
   TCpmRun run = RunCpmProgram(program, kInstructionLimit);
   EXPECT_TRUE(run.Finished) << run.Output;
