@@ -14,6 +14,8 @@
 #include "importers/st1_reader.h"
 #include "importers/st3_reader.h"
 #include "importers/stc_reader.h"
+#include "importers/stf_reader.h"
+#include "importers/stp_reader.h"
 
 namespace {
 
@@ -41,6 +43,10 @@ bool ConvertST3(const TConvertInput& in, TModule& module, ModulePtr&) {
   return LoadST3(in.Image, in.Length, module);
 }
 
+bool ConvertSTF(const TConvertInput& in, TModule& module, ModulePtr&) {
+  return LoadSTF(in.Image, in.Length, module);
+}
+
 bool ConvertFXM(const TConvertInput& in, TModule& module, ModulePtr&) {
   return LoadFXM(in.Image, in.LoadAddress, in.PlayLength, in.ContainerByte, in.Title, in.Author, module);
 }
@@ -51,6 +57,8 @@ constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   table[ST1File] = ConvertST1;
   table[STCFile] = ConvertSized<LoadSTC>;
   table[ST3File] = ConvertST3;
+  table[STFFile] = ConvertSTF;
+  table[STPFile] = ConvertImage<LoadSTP>;
   table[FLSFile] = ConvertImage<LoadFLS>;
   table[FTCFile] = ConvertImage<LoadFTC>;
   table[PT1File] = ConvertImage<LoadPT1>;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/image.h"
@@ -60,11 +61,12 @@ class TUniqueBlocks {
  public:
   // The offset of `block` in the store (from the store's first byte).
   uint32_t AddUniqueBlock(const TBlock& block) {
-    const auto found = offsets_.find(block);
+    std::string key(block.begin(), block.end());
+    const auto found = offsets_.find(key);
     if (found != offsets_.end()) return found->second;
     const auto offset = static_cast<uint32_t>(bytes_.size());
     bytes_.insert(bytes_.end(), block.begin(), block.end());
-    offsets_.emplace(block, offset);
+    offsets_.emplace(std::move(key), offset);
     return offset;
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes_.size()); }
@@ -72,5 +74,7 @@ class TUniqueBlocks {
 
  private:
   TBlock bytes_;
-  std::map<TBlock, uint32_t> offsets_;
+  // Keyed by the bytes as a string: comparing byte vectors as map keys
+  // draws a false out-of-bounds warning from the optimised build.
+  std::map<std::string, uint32_t> offsets_;
 };
