@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/player.h"
 #include "chip/levels.h"
 #include "chip/resampler.h"
+#include "core/player.h"
 #include "render/emulated_chip.h"
 #include "render/sound_settings.h"
 #include "render/vis_ring.h"
