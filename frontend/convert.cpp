@@ -4,13 +4,16 @@
 #include <array>
 
 #include "core/pt3_reader.h"
+#include "importers/asc_reader.h"
 #include "importers/fls_reader.h"
 #include "importers/ftc_reader.h"
 #include "importers/fxm_reader.h"
 #include "importers/gtr_reader.h"
+#include "importers/psc_reader.h"
 #include "importers/psm_reader.h"
 #include "importers/pt1_reader.h"
 #include "importers/pt2_reader.h"
+#include "importers/sqt_reader.h"
 #include "importers/st1_reader.h"
 #include "importers/st3_reader.h"
 #include "importers/stc_reader.h"
@@ -33,6 +36,11 @@ bool ConvertSized(const TConvertInput& in, TModule& module, ModulePtr&) {
 
 bool ConvertPT3(const TConvertInput& in, TModule& module, ModulePtr& second) {
   return LoadPT3(in.Image, in.Length, module, second);
+}
+
+// ASC0 is shifted into the ASC layout in the image itself.
+bool ConvertASC0(const TConvertInput& in, TModule& module, ModulePtr&) {
+  return LoadASC0(in.Image, in.Length, module);
 }
 
 bool ConvertST1(const TConvertInput& in, TModule& module, ModulePtr&) {
@@ -67,6 +75,10 @@ constexpr std::array<TModuleConverter, kLastModuleType + 1> kConverters = [] {
   table[GTRFile] = ConvertImage<LoadGTR>;
   table[PSMFile] = ConvertImage<LoadPSM>;
   table[FXMFile] = ConvertFXM;
+  table[SQTFile] = ConvertImage<LoadSQT>;
+  table[ASCFile] = ConvertImage<LoadASC>;
+  table[ASC0File] = ConvertASC0;
+  table[PSCFile] = ConvertImage<LoadPSC>;
   return table;
 }();
 

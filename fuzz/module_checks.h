@@ -9,6 +9,7 @@
 
 #include "core/frame_loop.h"
 #include "core/model.h"
+#include "core/relocate.h"
 #include "frontend/convert.h"
 
 inline void Require(bool condition) {
@@ -64,5 +65,20 @@ inline int FuzzModuleType(Available_Types type, const uint8_t* data, size_t size
   ConvertByType(type, TConvertInput(*image, length), *m, m2);
   CheckAndPlay(*m);
   if (m2) CheckAndPlay(*m2);
+  return 0;
+}
+
+// The same for the formats whose images the file reader rebases first (FLS,
+// SQT): the bytes are rebased as it does, and an image whose base is not
+// found is converted as it stands, so that the reader meets any bytes too.
+inline int FuzzRebasedModuleType(Available_Types type, const uint8_t* data, size_t size) {
+  auto image = std::make_unique<TSpeccyModule>();
+  const int32_t length = FillImage(*image, data, size);
+  Available_Types rebased = type;
+  RelocateModuleImage(*image, rebased, length);
+  ModulePtr m = NewModule();
+  ModulePtr unused;
+  ConvertByType(type, TConvertInput(*image, length), *m, unused);
+  CheckAndPlay(*m);
   return 0;
 }

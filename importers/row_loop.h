@@ -5,7 +5,8 @@
 // skip (a channel with skip s is decoded on every (s + 1)-th row; the rows
 // between keep empty cells). When channel A is due and the byte at its read
 // offset is the format's end code, the pattern ends before that row. At
-// most 256 rows are made.
+// most 256 rows are made; a format that stores each pattern's length and
+// has no end code runs exactly that many (RunCountedRows).
 //
 // Every channel reads through a budgeted cursor, with one budget (65,536
 // bytes, a whole lap of the image) for all its rows of the pattern: a
@@ -35,6 +36,26 @@ struct TRowChannel {
 // Starts a channel on a pattern: stream at `offset`, skip and countdown 0.
 inline void StartRowChannel(TRowChannel& channel, const TSpeccyModule& image, uint16_t offset) {
   channel = TRowChannel{TStreamCursor(image, offset), 0, 0};
+}
+
+// The loop itself: at most `rows` rows; `endCode` below 0 means the
+// pattern has no end code (its length is stored elsewhere).
+template <typename TFormat>
+int32_t RunRows(std::array<TRowChannel, kChannels>& channels, int32_t endCode, int32_t rows, TFormat& format) {
+  for (TRowChannel& channel : channels) channel.Stream.BeginEntry();
+  for (int32_t row = 0; row < rows; ++row) {
+    if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
+    for (int c = 0; c < kChannels; ++c) {
+      TRowChannel& channel = channels[static_cast<size_t>(c)];
+      if (--channel.Countdown >= 0) continue;
+      if (c == kChannelA && endCode >= 0 && channel.Stream.Peek() == endCode) return row;
+      format.DecodeChannel(c, row);
+      if (channel.Stream.Exhausted()) return kRowsFailed;
+      channel.Countdown = channel.Skip;
+    }
+    if constexpr (requires { format.EndRow(row); }) format.EndRow(row);
+  }
+  return rows;
 }
 
 // Starts the three channels on the streams that a pattern table entry names:
@@ -70,18 +91,12 @@ inline TChannelRow ChannelRowOf(std::array<TRowChannel, kChannels>& channels, TP
 // Answers the number of rows made, or kRowsFailed.
 template <typename TFormat>
 int32_t RunPatternRows(std::array<TRowChannel, kChannels>& channels, uint8_t endCode, TFormat& format) {
-  for (TRowChannel& channel : channels) channel.Stream.BeginEntry();
-  for (int32_t row = 0; row < kMaxPatternRows; ++row) {
-    if constexpr (requires { format.BeginRow(row); }) format.BeginRow(row);
-    for (int c = 0; c < kChannels; ++c) {
-      TRowChannel& channel = channels[static_cast<size_t>(c)];
-      if (--channel.Countdown >= 0) continue;
-      if (c == kChannelA && channel.Stream.Peek() == endCode) return row;
-      format.DecodeChannel(c, row);
-      if (channel.Stream.Exhausted()) return kRowsFailed;
-      channel.Countdown = channel.Skip;
-    }
-    if constexpr (requires { format.EndRow(row); }) format.EndRow(row);
-  }
-  return kMaxPatternRows;
+  return RunRows(channels, endCode, kMaxPatternRows, format);
+}
+
+// The same loop for a pattern whose length is stored (0..256 rows) and
+// whose streams have no end code.
+template <typename TFormat>
+int32_t RunCountedRows(std::array<TRowChannel, kChannels>& channels, int32_t rows, TFormat& format) {
+  return RunRows(channels, -1, rows < 0 ? 0 : (rows > kMaxPatternRows ? kMaxPatternRows : rows), format);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "importers/byte_sink.h"
+#include "importers/empty_row_skip.h"
 #include "importers/fields.h"
 #include "importers/row_loop.h"
 #include "importers/stc_format.h"
@@ -120,7 +121,7 @@ class TSt1Stream {
       EncodeSample(static_cast<uint8_t>(image_.Byte(cell + 1) >> kSampleShift));
       EncodeEffect(image_.Byte(cell + 1) & kEffectMask, image_.Byte(cell + 2));
       if (!EncodeNote(image_.Byte(cell))) return std::nullopt;
-      r += skip_;
+      r += skip_.Skip;
     }
     stream_.push_back(stc::kPatternEnd);
     return stream_;
@@ -132,13 +133,7 @@ class TSt1Stream {
 
   // The rows without a letter after `row`; a skip code when the count changes.
   int32_t CountEmptyRows(int32_t row) {
-    int32_t count = 0;
-    while (row + 1 + count < rows_ && Letter(row + 1 + count) == 0) ++count;
-    if (count != skip_) {
-      skip_ = count;
-      stream_.push_back(static_cast<uint8_t>(stc::kSkipBase + count));
-    }
-    return skip_;
+    return ::CountEmptyRows(skip_, stream_, row, rows_, [this](int32_t r) { return Letter(r) == 0; });
   }
 
   void EncodeSample(uint8_t sample) {
@@ -184,7 +179,7 @@ class TSt1Stream {
   int32_t rows_;
   TSt1Usage& usage_;
   TBlock stream_;
-  int32_t skip_ = kUnset;
+  TEmptyRowSkip skip_{kUnset, stc::kSkipBase};
   int32_t lastSample_ = kUnset;
   int32_t lastOrnament_ = kUnset;
   int32_t lastShape_ = kUnset;
