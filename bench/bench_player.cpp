@@ -10,7 +10,7 @@
 
 #include "core/player.h"
 #include "core/soundchip.h"
-#include "tests/support/module_builder.h"
+#include "devkit/module_builder.h"
 
 namespace {
 
@@ -86,9 +86,7 @@ uint32_t PlayOnce(TModule& module, TRegisterChip& chip) {
   TPlayer player;
   player.Module = &module;
   player.Chip = &chip;
-  SetPlayerDelay(player, 0);
-  SetPlayerPosition(player, 0);
-  ResetPlayerChannels(player);
+  StartPlayer(player);
   uint64_t sum = 0;
   for (int frame = 0; frame < kFrames; ++frame) {
     ModuleTick(player, false);

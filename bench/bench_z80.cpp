@@ -1,5 +1,5 @@
 // Z80 speed: runs the zexdoc exerciser (or its first N instructions) through
-// the CP/M harness of the tests and prints instructions per second, by wall
+// the CP/M harness the tests use and prints instructions per second, by wall
 // clock and by processor time.
 #include <chrono>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "exerciser/cpm_harness.h"
+#include "devkit/cpm_harness.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

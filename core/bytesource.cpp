@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/runtime_error.h"
+#include "runtime/files.h"
 
 void TByteSource::ReadExactAt(uint64_t offset, uint8_t* dest, size_t count) {
   if (ReadAt(offset, dest, count) != count) throw TRunError("read past the end of the file");

@@ -8,9 +8,7 @@ void StartFrameLoop(TFrameLoop& loop, TModule& module) {
   loop.Player = TPlayer{};
   loop.Player.Module = &module;
   loop.Player.Chip = &loop.Chip;
-  SetPlayerDelay(loop.Player, 0);
-  SetPlayerPosition(loop.Player, 0);
-  ResetPlayerChannels(loop.Player);
+  StartPlayer(loop.Player);
   ClearEnvelopeShape(loop);
 }
 

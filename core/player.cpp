@@ -46,6 +46,12 @@ PlayerPtr NewPlayer(PModule module, TSoundChip* chip) {
 
 void FreePlayer(PlayerPtr& player) { player.reset(); }
 
+void StartPlayer(TPlayer& p, int32_t position) {
+  SetPlayerDelay(p, 0);
+  SetPlayerPosition(p, position);
+  ResetPlayerChannels(p);
+}
+
 void ResetPlayerChannels(TPlayer& p) {
   p.NoiseAdd = 0;
   p.EnvelopeBase = 0;

@@ -50,7 +50,7 @@ struct TChannelState {
 constexpr int kChannels = 3;
 
 // A zero-filled player plays nothing until it is bound to a module and a
-// chip, and positioned (see StartPlayer's order in NewPlayer's comment).
+// chip, and started (StartPlayer).
 struct TPlayer {
   PModule Module = nullptr;
   bool Finished = false;
@@ -80,11 +80,11 @@ extern const TVolumeTable ChannelVolumeTable;
 
 // What a tick did.
 enum TTickResult : int32_t {
-  kTickMixed = 0,         // a tick without a new line
-  kTickNewLine = 1,       // a new line was decoded
-  kTickPatternEnd = 2,    // PatternTick: the pattern ended, nothing mixed
-  kTickNextPosition = 2,  // ModuleTick: the next position was entered
-  kTickSongEnd = 3,       // ModuleTick: play went on at the loop, or no positions
+  kTickMixed = 0,       // a tick without a new line
+  kTickNewLine = 1,     // a new line was decoded
+  kTickPatternEnd = 2,  // the pattern ended: PatternTick mixed nothing, ModuleTick
+                        // entered the next position and played its first line
+  kTickSongEnd = 3,     // ModuleTick: play went on at the loop, or no positions
 };
 
 enum TPlayModes : int32_t { PMPlayModule = 0, PMPlayPattern = 1, PMPlayLine = 2 };
@@ -94,9 +94,13 @@ extern TPlayModes PlayMode;        // PMPlayModule
 extern bool AlwaysLoop;            // false
 constexpr int32_t TestLineChannel = 1;
 
-// A zero-filled player bound to `module` and `chip`. Before the first frame:
-// SetPlayerDelay(p, 0), SetPlayerPosition(p, 0), ResetPlayerChannels(p).
+// A zero-filled player bound to `module` and `chip`; StartPlayer before the
+// first frame.
 PlayerPtr NewPlayer(PModule module, TSoundChip* chip);
+// The start of a fresh play: the module's own delay, the position (0: the
+// song's start), the channels reset. Then one ModuleTick or PlayerStep per
+// frame.
+void StartPlayer(TPlayer& p, int32_t position = 0);
 void FreePlayer(PlayerPtr& player);
 // Clears the channel states, the envelope and its slide, and the counters.
 void ResetPlayerChannels(TPlayer& p);
@@ -113,11 +117,11 @@ void SetPlayerPosition(TPlayer& p, int32_t position);
 // Advances the three channels by one tick and writes the registers.
 void MixChannelsToRegisters(TPlayer& p, bool applyMutes);
 // One tick of the current pattern: kTickMixed, kTickNewLine or kTickPatternEnd.
-int32_t PatternTick(TPlayer& p, bool applyMutes);
-// One tick of the song: kTickMixed, kTickNewLine, kTickNextPosition or
-// kTickSongEnd; on the last two the next pattern's first line has already
-// been played in this tick.
-int32_t ModuleTick(TPlayer& p, bool applyMutes);
+TTickResult PatternTick(TPlayer& p, bool applyMutes);
+// One tick of the song: kTickMixed, kTickNewLine, kTickPatternEnd (the next
+// position was entered) or kTickSongEnd; on the last two the next pattern's
+// first line has already been played in this tick.
+TTickResult ModuleTick(TPlayer& p, bool applyMutes);
 // One frame. A song plays once: the tick that reaches its end, and every one
 // after it, is silent, and Finished is set.
 void PlayerStep(TPlayer& p, bool interactive);

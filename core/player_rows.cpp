@@ -123,7 +123,7 @@ void DecodeChannelCell(TPlayer& p, const TPatternRow& row, const TChannelLine& l
   DecodeCommand(p, l, oldNote, oldSlide, c);
 }
 
-int32_t TestPatternTick(TPlayer& p, bool applyMutes) {
+TTickResult TestPatternTick(TPlayer& p, bool applyMutes) {
   const TPattern& pattern = CurrentPatternOf(p);
   const bool inside = p.CurrentLine >= 0 && p.CurrentLine < kMaxPatternRows;
   const TPatternRow& row = inside ? pattern.Rows[p.CurrentLine] : EmptyPattern().Rows[0];
@@ -146,7 +146,7 @@ void SilenceAndFinish(TPlayer& p) {
 
 }  // namespace
 
-int32_t PatternTick(TPlayer& p, bool applyMutes) {
+TTickResult PatternTick(TPlayer& p, bool applyMutes) {
   if (p.CurrentPattern == kTestPattern) return TestPatternTick(p, applyMutes);
   p.DelayCounter = WrapS8(p.DelayCounter - 1);
   if (p.DelayCounter != 0) {
@@ -167,10 +167,10 @@ int32_t PatternTick(TPlayer& p, bool applyMutes) {
   return kTickNewLine;
 }
 
-int32_t ModuleTick(TPlayer& p, bool applyMutes) {
+TTickResult ModuleTick(TPlayer& p, bool applyMutes) {
   const int32_t count = PositionCount(*p.Module);
   if (count == 0) return kTickSongEnd;
-  int32_t result = PatternTick(p, applyMutes);
+  TTickResult result = PatternTick(p, applyMutes);
   if (result != kTickPatternEnd) return result;
   if (p.CurrentPosition >= 0 && p.CurrentPosition < count - 1) {
     ++p.CurrentPosition;

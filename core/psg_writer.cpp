@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/frame_loop.h"
-#include "core/runtime_error.h"
+#include "runtime/files.h"
 
 namespace {
 

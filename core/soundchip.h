@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/chip/ay_registers.h"
+#include "chip/ay_registers.h"
 
 using ay::TRegisterAY;
 

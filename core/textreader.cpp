@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "core/normalise.h"
-#include "core/runtime_error.h"
 #include "core/textfields.h"
 #include "core/textlines.h"
+#include "runtime/files.h"
 
 namespace {
 

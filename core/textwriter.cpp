@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/runtime_error.h"
 #include "core/textfields.h"
 #include "core/textformat.h"
+#include "runtime/run_error.h"
 
 namespace {
 

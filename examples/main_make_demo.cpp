@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/pt3_writer.h"
-#include "core/run_main.h"
-#include "core/runtime_error.h"
 #include "examples/demo_song.h"
+#include "runtime/files.h"
+#include "runtime/run_main.h"
 
 int main(int argc, char** argv) {
   return RunMain([argc, argv] {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/runtime_error.h"
+#include "runtime/files.h"
 
 namespace {
 

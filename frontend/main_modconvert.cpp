@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "core/run_main.h"
 #include "core/textreader.h"
 #include "core/textwriter.h"
 #include "frontend/json_dump.h"
@@ -21,7 +20,8 @@
 #include "frontend/output_names.h"
 #include "frontend/pt3_file.h"
 #include "frontend/register_dump.h"
-#include "frontend/replace_file.h"
+#include "runtime/replace_file.h"
+#include "runtime/run_main.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Output file names.
 #include "frontend/output_names.h"
 
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 
 std::string OutputName(const std::string& base, const std::string& suffix) {
   if (base.empty()) {

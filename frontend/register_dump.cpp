@@ -2,7 +2,7 @@
 #include "frontend/register_dump.h"
 
 #include "core/frame_loop.h"
-#include "core/runtime_error.h"
+#include "runtime/files.h"
 
 uint32_t WriteRegisterFrames(TModule& module, std::ostream& out) {
   TFrameLoop loop;

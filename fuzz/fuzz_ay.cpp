@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/run_error.h"
 #include "z80player/ay_file.h"
 #include "z80player/ay_player.h"
-#include "z80player/voice_error.h"
+#include "z80player/ports.h"
 #include "z80player/voice_setup.h"
 #include "z80player/voice_synth.h"
 
@@ -22,15 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAYSong song;
   try {
     song = ReadAYSong(image, size > kFirstSongField ? data[kFirstSongField] : 0);
-  } catch (const TVoiceError&) {
+  } catch (const TRunError&) {
     return 0;
   }
   // A rate above the tick rate: samples are averaged, no FIR runs, so the
   // time goes to the loader, the Z80 and the port handlers.
-  InitRenderer(Voice, "AY", 250000, kSpectrumClock);
-  static auto cpu = std::make_unique<TZ80>();
-  LoadAYSong(*cpu, image, song);
+  TVoiceSynth voice;
+  InitRenderer(voice, "AY", 250000, kSpectrumClock);
+  TPortState ports;
+  auto cpu = std::make_unique<TZ80>();
+  LoadAYSong(*cpu, ports, voice, image, song);
   size_t total = 0;
-  PlayAYFrames(*cpu, kFrames, [&](const uint8_t*, size_t n) { total += n; });
+  PlayAYFrames(*cpu, voice, kFrames, [&](const uint8_t*, size_t n) { total += n; });
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/filereader.h"
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/filereader.h"
-#include "core/runtime_error.h"
 #include "module_checks.h"
+#include "runtime/run_error.h"
 #include "support/fxm_image.h"
 
 namespace {

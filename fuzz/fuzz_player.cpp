@@ -93,9 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FillModule(in, *module);
   TRegisterChip chip;
   PlayerPtr player = NewPlayer(module.get(), &chip);
-  SetPlayerDelay(*player, 0);
-  SetPlayerPosition(*player, in.Count(8));
-  ResetPlayerChannels(*player);
+  StartPlayer(*player, in.Count(8));
   const bool interactive = in.Byte() & 1;
   for (int frame = 0; frame < 1500; ++frame) PlayerStep(*player, interactive);
   SetPlayerPattern(*player, kTestPattern);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 #include "tools/transposecheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,16 +14,20 @@ constexpr size_t kHeaderSize = 32;
 constexpr int kSteps = 20000;
 constexpr int32_t kShortFrame = 3000;
 
-const uint8_t* inputBytes = nullptr;
-size_t inputSize = 0;
-size_t inputIndex = 0;
+// The input bytes the port reads answer with, in turn: the processor's context.
+struct TFuzzInput {
+  const uint8_t* Bytes = nullptr;
+  size_t Size = 0;
+  size_t Index = 0;
+};
 
 void FuzzOut(TZ80& cpu, uint16_t port, uint8_t v) {
   if ((port & 0xFF) == 0xFE && v == 0xFE) cpu.OutPortHandler = FuzzOut;  // a handler may replace itself
 }
 
-void FuzzIn(TZ80&, uint16_t, uint8_t& v) {
-  v = inputSize == 0 ? 0xFF : inputBytes[inputIndex++ % inputSize];
+void FuzzIn(TZ80& cpu, uint16_t, uint8_t& v) {
+  TFuzzInput& in = *static_cast<TFuzzInput*>(cpu.Context);
+  v = in.Size == 0 ? 0xFF : in.Bytes[in.Index++ % in.Size];
 }
 
 uint16_t WordAt(const uint8_t* d, size_t i) { return static_cast<uint16_t>(d[i] | (d[i + 1] << 8)); }
@@ -54,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   z.TStateCounter = WordAt(data, 24) % kShortFrame;
   z.OutPortHandler = FuzzOut;
   z.InPortHandler = FuzzIn;
-  inputBytes = data;
-  inputSize = size;
-  inputIndex = 0;
+  TFuzzInput input{data, size, 0};
+  z.Context = &input;
   const size_t memoryBytes = size - kHeaderSize < kZ80MemorySize ? size - kHeaderSize : kZ80MemorySize;
   for (size_t i = 0; i < memoryBytes; ++i) z.Memory.Bytes[i] = data[kHeaderSize + i];
   for (int i = 0; i < kSteps; ++i) {

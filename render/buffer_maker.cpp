@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-#include "render/sound_settings.h"
-#include "render/vis_ring.h"
-
-TBufferMaker PlaybackBufferMaker;
-
 namespace {
 
 // The resampler's tick source: every chip ticks once and adds its levels.
@@ -76,21 +71,21 @@ std::vector<TVisState> VisStatesOf(const std::vector<PPlayer>& players) {
 // Counts the samples of one synthesizer run for the ring, as if after each
 // sample: the players do not move during a run, so every record it takes
 // within the run is the same.
-void VisTicks(const TBufferMaker& bm, int32_t samples) {
+void VisTicks(TBufferMaker& bm, int32_t samples) {
   if (!bm.Interactive) return;
   for (int32_t i = 0; i < samples; ++i) {
-    if (VisRing.VisSampleCounter == VisRing.NextVisSample) {
-      CaptureVisPoint(VisRing, VisStatesOf(PlaybackBufferMaker.Players));
+    if (bm.VisRing.VisSampleCounter == bm.VisRing.NextVisSample) {
+      CaptureVisPoint(bm.VisRing, VisStatesOf(bm.Players));
     }
-    ++VisRing.VisSampleCounter;
+    ++bm.VisRing.VisSampleCounter;
   }
 }
 
 void Synthesize(TBufferMaker& bm, void* buffer) {
   TChipsSource source{bm.ChipStates.data(), bm.ChipStates.size(), bm.Levels};
   const int32_t before = bm.Resampler.SamplesMade;
-  bm.Resampler.SampleStep = SampleStep;
-  ay::Synthesize(bm.Synthesizer, Filter.FilterMode, bm.Resampler, source, buffer);
+  bm.Resampler.SampleStep = bm.Settings.SampleStep;
+  ay::Synthesize(bm.Synthesizer, bm.Settings.Filter.FilterMode, bm.Resampler, source, buffer);
   VisTicks(bm, bm.Resampler.SamplesMade - before);
 }
 
@@ -102,6 +97,7 @@ PPlayer AddPlayer(TBufferMaker& bm, PModule module) {
   bm.ChipStates.push_back(&bm.Chips.back()->State);
   bm.OwnedPlayers.push_back(NewPlayer(module, bm.Chips.back().get()));
   bm.Players.push_back(bm.OwnedPlayers.back().get());
+  StartPlayer(*bm.Players.back());
   return bm.Players.back();
 }
 
@@ -109,7 +105,7 @@ void RenderFrame(TBufferMaker& bm, void* buffer) {
   if (bm.Resampler.FrameInterrupted) {
     bm.Resampler.FrameInterrupted = false;
   } else {
-    bm.Resampler.FrameTicks = static_cast<uint64_t>(static_cast<uint32_t>(TicksPerFrame)) << 32;
+    bm.Resampler.FrameTicks = static_cast<uint64_t>(static_cast<uint32_t>(bm.Settings.TicksPerFrame)) << 32;
   }
   Synthesize(bm, buffer);
 }
@@ -142,11 +138,11 @@ void ResetChips(TBufferMaker& bm) {
 }
 
 void ResetResampler(TBufferMaker& bm) {
-  bm.Resampler.SampleStep = SampleStep;
+  bm.Resampler.SampleStep = bm.Settings.SampleStep;
   ay::ResetResampler(bm.Resampler);
 }
 
-void AllocFIRDelayLines(TBufferMaker& bm) { ay::ResetFirWindow(Filter, bm.Resampler.FIR); }
+void AllocFIRDelayLines(TBufferMaker& bm) { ay::ResetFirWindow(bm.Settings.Filter, bm.Resampler.FIR); }
 
 void ResetBufferMaker(TBufferMaker& bm) {
   ResetChips(bm);
@@ -157,23 +153,24 @@ void ResetBufferMaker(TBufferMaker& bm) {
   bm.AllEnded = false;
   bm.RenderFirst = false;
   AllocFIRDelayLines(bm);
-  if (bm.Interactive) ResetVisRing(VisRing);
+  if (bm.Interactive) ResetVisRing(bm.VisRing);
   ResetResampler(bm);
 }
 
 void SelectSynthesizer(TBufferMaker& bm) {
-  const bool stereo = SoundOptions.ChannelCount == 2;
-  const bool eight = SoundOptions.BitsPerSample == 8;
+  const bool stereo = bm.Settings.Options.ChannelCount == 2;
+  const bool eight = bm.Settings.Options.BitsPerSample == 8;
   using ay::TOutputFormat;
   bm.Synthesizer = stereo ? (eight ? TOutputFormat::Stereo8 : TOutputFormat::Stereo16)
                           : (eight ? TOutputFormat::Mono8 : TOutputFormat::Mono16);
 }
 
 void CalculateLevelTables(TBufferMaker& bm) {
+  const TSoundSettings& settings = bm.Settings;
   ay::TLevelSettings s;
-  s.Chip = SoundOptions.ChipType;
-  s.Stereo = SoundOptions.ChannelCount == 2;
-  s.EightBit = SoundOptions.BitsPerSample == 8;
-  if (bm.Interactive) s.Factor = std::exp(PlaybackVolume * std::log(2.0) / 64) - 1;
-  ay::CalculateLevelTables(Pans, s, bm.Levels);
+  s.Chip = settings.Options.ChipType;
+  s.Stereo = settings.Options.ChannelCount == 2;
+  s.EightBit = settings.Options.BitsPerSample == 8;
+  if (bm.Interactive) s.Factor = std::exp(settings.PlaybackVolume * std::log(2.0) / 64) - 1;
+  ay::CalculateLevelTables(settings.Pans, s, bm.Levels);
 }

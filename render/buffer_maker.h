@@ -4,21 +4,25 @@
 // ticked and all chips' levels are summed into one left and one right
 // value), filtered and resampled by the tick-to-sample loop. A caller asks
 // for one buffer at a time; a frame that the end of a buffer cuts short is
-// continued by the next call.
+// continued by the next call. A buffer maker owns its settings, players,
+// chips and resampling state, so that any number can render side by side.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "chip/levels.h"
+#include "chip/resampler.h"
 #include "core/player.h"
-#include "render/chip/levels.h"
-#include "render/chip/resampler.h"
 #include "render/emulated_chip.h"
+#include "render/sound_settings.h"
+#include "render/vis_ring.h"
 
 // A buffer maker drives one or two chips.
 constexpr size_t kMaxPlayers = 2;
 
 struct TBufferMaker {
+  TSoundSettings Settings;    // applied through the setters of sound_settings.h
   bool Interactive = false;   // steps by the interactive play mode, feeds the ring
   std::vector<PPlayer> Players;                       // one per chip, in chip order
   std::vector<PlayerPtr> OwnedPlayers;
@@ -29,14 +33,12 @@ struct TBufferMaker {
   ay::TOutputFormat Synthesizer = ay::TOutputFormat::Stereo16;
   ay::TLevels Levels;
   ay::TResampler Resampler;   // timing, window, FIR history, buffer counts
+  TVisRing VisRing;           // fed only when Interactive
 };
 
-// The interactive buffer maker that the settings keep in step; nothing
-// renders with it here.
-extern TBufferMaker PlaybackBufferMaker;
-
-// Adds a player for `module` with an emulated chip of its own; null when
-// the buffer maker already has two.
+// Adds a player for `module` with an emulated chip of its own, started at
+// the module's own delay and position 0; null when the buffer maker already
+// has two.
 PPlayer AddPlayer(TBufferMaker& bm, PModule module);
 
 // Fills `buffer` (room for Resampler.BufferLength samples of the installed

@@ -1,18 +1,17 @@
 #include "render/chiprender.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "core/runtime_error.h"
 #include "frontend/load_module.h"
 #include "render/buffer_maker.h"
 #include "render/sound_settings.h"
+#include "runtime/files.h"
+#include "runtime/numbers.h"
 
 namespace {
 
@@ -29,15 +28,6 @@ constexpr int32_t kBytesPerSample = 4;  // 16-bit left, 16-bit right
 constexpr int64_t kMaxBufferSamples = int64_t{1} << 22;
 constexpr long double kMaxTotal = 9.0e15L;
 
-// A decimal number with an optional fraction ('.' as the point).
-long double ParseSeconds(const std::string& text) {
-  long double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) throw TRunError("\"" + text + "\" is not a valid floating point value");
-  return value;
-}
-
 std::string Upper(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -50,12 +40,6 @@ int Usage() {
   return kExitUsage;
 }
 
-// True when both names reach the same existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
 }  // namespace
 
 int Chiprender(const std::vector<std::string>& args) {
@@ -64,7 +48,7 @@ int Chiprender(const std::vector<std::string>& args) {
       args.size() > kArgChip && Upper(args[kArgChip]) == "AY" ? ay::AY_Chip : ay::YM_Chip;
   const int32_t rate = args.size() > kArgRate ? ParseInteger(args[kArgRate]) : kDefaultSampleRate;
   const int32_t allocation = args.size() > kArgAllocation ? ParseInteger(args[kArgAllocation]) : ay::kAllocABC;
-  const long double seconds = ParseSeconds(args[kArgSeconds]);
+  const long double seconds = ParseDecimal(args[kArgSeconds]);
   const int32_t bufferArgument =
       args.size() > kArgBuffer ? ParseInteger(args[kArgBuffer]) : kDefaultBufferSamples;
   // A rate the settings would ignore, an allocation that silences every
@@ -74,7 +58,8 @@ int Chiprender(const std::vector<std::string>& args) {
     return Usage();
   }
 
-  InitRenderSettings(chip, rate, allocation);
+  TBufferMaker bm;
+  InitRenderSettings(bm, chip, rate, allocation);
   const long double exact = rate * seconds;
   const int64_t total = exact > kMaxTotal ? static_cast<int64_t>(kMaxTotal) : std::llrint(exact);
   int64_t perBuffer = bufferArgument > 0 ? bufferArgument : total + 1;
@@ -88,31 +73,26 @@ int Chiprender(const std::vector<std::string>& args) {
     throw TRunError("chiprender: the output file \"" + args[kArgOutput] + "\" is the module file");
   }
 
-  TBufferMaker bm;
   bm.Interactive = false;
   SelectSynthesizer(bm);
   CalculateLevelTables(bm);
   AddPlayer(bm, modules.M1.get());
   if (chips == 2) AddPlayer(bm, modules.M2.get());
-  for (const PPlayer p : bm.Players) {
-    SetPlayerDelay(*p, 0);
-    SetPlayerPosition(*p, 0);
-  }
   ResetBufferMaker(bm);
   bm.Resampler.BufferLength = static_cast<int32_t>(perBuffer);
 
   std::vector<uint8_t> buffer(static_cast<size_t>(perBuffer) * kBytesPerSample);
-  std::ofstream out = OpenForWriting(args[kArgOutput]);
+  TOutputFile out(args[kArgOutput]);
   int64_t written = 0;
   do {
     FillBuffer(bm, buffer.data());
     int64_t n = bm.Resampler.SamplesMade;
     if (written + n > total) n = total - written;
-    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(n * kBytesPerSample));
+    out.Write(buffer.data(), static_cast<size_t>(n * kBytesPerSample));
     written += n;
   } while (!bm.AllEnded && written < total);
-  FinishWriting(out, args[kArgOutput]);
+  out.Finish();
 
-  std::cout << "OK " << written << " samples, " << chips << " chip(s), " << Filter.FilterDescription << "\n";
+  std::cout << "OK " << written << " samples, " << chips << " chip(s), " << bm.Settings.Filter.FilterDescription << "\n";
   return 0;
 }

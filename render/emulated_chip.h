@@ -3,8 +3,8 @@
 // restart from them, and the register image the player writes directly is
 // the emulator's own.
 #pragma once
+#include "chip/ay_chip.h"
 #include "core/soundchip.h"
-#include "render/chip/ay_chip.h"
 
 struct TEmulatedChip final : TSoundChip {
   ay::TSoundChip State;

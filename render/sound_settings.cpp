@@ -2,28 +2,17 @@
 
 #include <cmath>
 
-#include "core/options.h"
+#include "chip/timing.h"
 #include "render/buffer_maker.h"
 #include "render/child_win.h"
 #include "render/vis_ring.h"
 
-TSoundOptions SoundOptions;
-int32_t SampleStep = 0;
-int32_t TicksPerFrame = 0;
-ay::TFilter Filter;
-ay::TPans Pans;
-bool SoundBusy = false;
-int32_t PlaybackVolume = 0;
-
 namespace {
 
-constexpr int32_t kTickCycles = 8;
 constexpr double kVisPerSecond = 100.0;
 
 // Double-precision results rounded to nearest, ties to even.
 int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
-
-int32_t SampleStepFor(int32_t rate, int32_t clock) { return RoundEven((8192.0 / rate) * clock); }
 
 // Runs a change between the window's pause and resume hooks, resuming even
 // when the change throws.
@@ -38,69 +27,75 @@ void UnderSettingsGuard(Change change) {
 
 }  // namespace
 
-void SetSampleRate(int32_t rate) {
-  if (SoundBusy || rate < kMinSampleRate || rate > kMaxSampleRate) return;
-  SoundOptions.SampleRate = rate;
-  VisRing.VisStep = RoundEven(rate / kVisPerSecond);
-  ResizeVisRing(VisRing, rate);
-  SampleStep = SampleStepFor(rate, SoundOptions.AYFrequency);
-  SetupFilter(SoundOptions.FilterEnabled);
+void SetSampleRate(TBufferMaker& bm, int32_t rate) {
+  TSoundSettings& s = bm.Settings;
+  if (s.SoundBusy || rate < kMinSampleRate || rate > kMaxSampleRate) return;
+  s.Options.SampleRate = rate;
+  bm.VisRing.VisStep = RoundEven(rate / kVisPerSecond);
+  ResizeVisRing(bm.VisRing, rate);
+  s.SampleStep = ay::SampleStepFor(rate, s.Options.AYFrequency);
+  SetupFilter(bm, s.Options.FilterEnabled);
 }
 
-void SetAYFrequency(int32_t freq) {
+void SetAYFrequency(TBufferMaker& bm, int32_t freq) {
   if (freq < kMinAYFrequency || freq > kMaxAYFrequency) return;
-  UnderSettingsGuard([freq] {
-    SoundOptions.AYFrequency = freq;
-    SampleStep = SampleStepFor(SoundOptions.SampleRate, freq);
-    PlaybackBufferMaker.Resampler.NextSampleTime = SampleStep;
-    TicksPerFrame = RoundEven(freq / ((Options.InterruptFrequency / 1000.0) * 8.0));
-    SetupFilter(SoundOptions.FilterEnabled);
+  UnderSettingsGuard([&bm, freq] {
+    TSoundSettings& s = bm.Settings;
+    s.Options.AYFrequency = freq;
+    s.SampleStep = ay::SampleStepFor(s.Options.SampleRate, freq);
+    bm.Resampler.NextSampleTime = s.SampleStep;
+    s.TicksPerFrame = ay::TicksPerFrameFor(freq, s.Options.InterruptFrequency);
+    SetupFilter(bm, s.Options.FilterEnabled);
   });
 }
 
-void SetInterruptFrequency(int32_t freq) {
+void SetInterruptFrequency(TBufferMaker& bm, int32_t freq) {
   if (freq < kMinInterruptFrequency || freq > kMaxInterruptFrequency) return;
-  UnderSettingsGuard([freq] {
-    Options.InterruptFrequency = freq;
+  UnderSettingsGuard([&bm, freq] {
+    TSoundSettings& s = bm.Settings;
+    s.Options.InterruptFrequency = freq;
     // Halves go up here, not to the even neighbour.
-    TicksPerFrame = static_cast<int32_t>(SoundOptions.AYFrequency / ((freq / 1000.0) * 8.0) + 0.5);
+    s.TicksPerFrame = static_cast<int32_t>(s.Options.AYFrequency / ((freq / 1000.0) * ay::kTickCycles) + 0.5);
   });
 }
 
-void SetBitRate(int32_t bits) {
-  if (SoundBusy) return;
-  SoundOptions.BitsPerSample = bits;
-  SelectSynthesizer(PlaybackBufferMaker);
-  CalculateLevelTables(PlaybackBufferMaker);
+void SetBitRate(TBufferMaker& bm, int32_t bits) {
+  if (bm.Settings.SoundBusy) return;
+  bm.Settings.Options.BitsPerSample = bits;
+  SelectSynthesizer(bm);
+  CalculateLevelTables(bm);
 }
 
-void SetChannelCount(int32_t count) {
-  if (SoundBusy) return;
-  SoundOptions.ChannelCount = count;
-  SelectSynthesizer(PlaybackBufferMaker);
-  CalculateLevelTables(PlaybackBufferMaker);
+void SetChannelCount(TBufferMaker& bm, int32_t count) {
+  if (bm.Settings.SoundBusy) return;
+  bm.Settings.Options.ChannelCount = count;
+  SelectSynthesizer(bm);
+  CalculateLevelTables(bm);
 }
 
-void SetupFilter(bool enabled) {
-  UnderSettingsGuard([enabled] {
-    SoundOptions.FilterEnabled = enabled;
-    ay::SetupFilter(enabled, SoundOptions.SampleRate, SoundOptions.AYFrequency, Filter);
-    AllocFIRDelayLines(PlaybackBufferMaker);
+void SetupFilter(TBufferMaker& bm, bool enabled) {
+  UnderSettingsGuard([&bm, enabled] {
+    TSoundSettings& s = bm.Settings;
+    s.Options.FilterEnabled = enabled;
+    ay::SetupFilter(enabled, s.Options.SampleRate, s.Options.AYFrequency, s.Filter);
+    AllocFIRDelayLines(bm);
   });
 }
 
-std::string SetChannelAllocation() {
-  return ay::SetChannelAllocation(SoundOptions.ChannelAllocation, SoundOptions.ChipType, Pans);
+std::string SetChannelAllocation(TBufferMaker& bm) {
+  const TSoundOptions& o = bm.Settings.Options;
+  return ay::SetChannelAllocation(o.ChannelAllocation, o.ChipType, bm.Settings.Pans);
 }
 
-void InitRenderSettings(ay::TChipTypes chip, int32_t rate, int32_t allocation) {
-  SetInterruptFrequency(kDefaultInterruptFrequency);
-  SetSampleRate(rate);
-  SetAYFrequency(kDefaultAYFrequency);
-  SoundOptions.BitsPerSample = 16;
-  SoundOptions.ChannelCount = 2;
-  SoundOptions.ChipType = chip;
-  SoundOptions.ChannelAllocation = allocation;
-  SetChannelAllocation();
-  SetupFilter(true);
+void InitRenderSettings(TBufferMaker& bm, ay::TChipTypes chip, int32_t rate, int32_t allocation) {
+  SetInterruptFrequency(bm, kDefaultInterruptFrequency);
+  SetSampleRate(bm, rate);
+  SetAYFrequency(bm, kDefaultAYFrequency);
+  TSoundOptions& o = bm.Settings.Options;
+  o.BitsPerSample = 16;
+  o.ChannelCount = 2;
+  o.ChipType = chip;
+  o.ChannelAllocation = allocation;
+  SetChannelAllocation(bm);
+  SetupFilter(bm, true);
 }

@@ -4,8 +4,6 @@
 
 #include "render/child_win.h"
 
-TVisRing VisRing;
-
 void SetVisField(TVisParams& p, int32_t bit, int32_t width, uint32_t value) {
   for (int32_t i = 0; i < width; ++i) {
     const int32_t at = bit + i;

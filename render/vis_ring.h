@@ -60,8 +60,6 @@ struct TVisRing {
   int32_t BufferSamples = 0;
 };
 
-extern TVisRing VisRing;
-
 void ResetVisRing(TVisRing& ring);
 // Sizes the ring for the sample rate, keeping existing entries.
 void ResizeVisRing(TVisRing& ring, int32_t sampleRate);

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/run_main.h"
 #include "frontend/json_dump.h"
 #include "frontend/load_module.h"
 #include "frontend/output_names.h"
 #include "frontend/register_dump.h"
+#include "runtime/run_main.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Prints nothing; a missing file or a malformed line ends it with 217.
 #include <string>
 
-#include "core/run_main.h"
+#include "runtime/run_main.h"
 #include "tools/transposecheck.h"
 
 int main(int argc, char** argv) {

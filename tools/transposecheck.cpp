@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "core/notetables.h"
-#include "core/runtime_error.h"
+#include "runtime/files.h"
+#include "runtime/numbers.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 #include "z80player/ay_file.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "z80player/voice_error.h"
+#include "runtime/files.h"
 
 namespace chipvoice {
 namespace {
@@ -20,7 +17,7 @@ TAYBlock CutBlock(uint16_t address, int32_t length, int32_t fileOffset, int32_t 
 }  // namespace
 
 TAYImage TAYImage::FromBytes(const uint8_t* data, size_t size) {
-  if (size > static_cast<size_t>(INT32_MAX - kAYTrailingZeros)) Fail(".ay file too large");
+  if (size > static_cast<size_t>(INT32_MAX - kAYTrailingZeros)) throw TRunError(".ay file too large");
   TAYImage image;
   image.FileSize = static_cast<int32_t>(size);
   image.Bytes.assign(size + kAYTrailingZeros, 0);
@@ -29,16 +26,13 @@ TAYImage TAYImage::FromBytes(const uint8_t* data, size_t size) {
 }
 
 TAYImage TAYImage::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot open \"" + path + "\"");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail("cannot read \"" + path + "\"");
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
   return FromBytes(bytes.data(), bytes.size());
 }
 
 uint8_t TAYImage::ReadByte(int32_t offset) const {
   if (offset < 0 || static_cast<size_t>(offset) >= Bytes.size())
-    Fail(".ay file: position " + std::to_string(offset) + " lies outside the file");
+    throw TRunError(".ay file: position " + std::to_string(offset) + " lies outside the file");
   return Bytes[static_cast<size_t>(offset)];
 }
 
@@ -61,7 +55,7 @@ int32_t TAYImage::Follow(int32_t offset) const {
 TAYSong ReadAYSong(const TAYImage& image, int32_t song) {
   int32_t songs = image.ReadByte(kAYSongCountField) + 1;
   if (song < 0 || song >= songs)
-    Fail(".ay file: song " + std::to_string(song) + " is not in its table of " +
+    throw TRunError(".ay file: song " + std::to_string(song) + " is not in its table of " +
          std::to_string(songs));
   int32_t entry = image.Follow(kAYSongsOffsetField) + kAYSongEntrySize * song;
   int32_t data = image.Follow(entry + kAYSongDataOffsetField);
@@ -83,7 +77,7 @@ TAYSong ReadAYSong(const TAYImage& image, int32_t song) {
     int32_t length = image.ReadWordBE(pos + 2);
     int32_t offset = image.Follow(pos + 4);
     if (offset < 0 || offset > image.FileSize)
-      Fail(".ay file: block at " + std::to_string(address) + " points outside the file");
+      throw TRunError(".ay file: block at " + std::to_string(address) + " points outside the file");
     TAYBlock block = CutBlock(address, length, offset, image.FileSize);
     if (block.Length > 0) result.Blocks.push_back(block);
   }

@@ -8,7 +8,7 @@
 // reader computes is checked against that image before it is read: a song
 // number outside the song table, or a field, entry or block that lies
 // outside the image (a negative block offset included) rejects the file
-// with a TVoiceError. A block that runs past the end of memory or of the
+// with a TRunError. A block that runs past the end of memory or of the
 // file is cut there; one cut to nothing is skipped.
 #pragma once
 #include <cstdint>

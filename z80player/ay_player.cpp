@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "z80player/ports.h"
 #include "z80player/voice_setup.h"
-#include "z80player/voice_synth.h"
 
 namespace chipvoice {
 namespace {
@@ -76,7 +74,7 @@ void SetRegisters(TZ80& cpu, const TAYSong& song) {
   cpu.InterruptMode = 0;
 }
 
-void AYFrequencyHook(int32_t freq) { SetAYFrequency(Voice, freq); }
+void AYFrequencyHook(void* voice, int32_t freq) { SetAYFrequency(*static_cast<TVoiceSynth*>(voice), freq); }
 
 }  // namespace
 
@@ -85,31 +83,33 @@ int32_t SongFrames(const TAYSong& song, int32_t requested) {
   return song.Length != 0 ? song.Length : kDefaultSongFrames;
 }
 
-void LoadAYSong(TZ80& cpu, const TAYImage& image, const TAYSong& song) {
+void LoadAYSong(TZ80& cpu, TPortState& ports, TVoiceSynth& voice, const TAYImage& image,
+                const TAYSong& song) {
   FillMemory(cpu, song);
-  ResetPorts(cpu);
-  Voice.LastTState = 0;
+  ResetPorts(cpu, ports, voice);
+  voice.LastTState = 0;
   cpu.TStateCounter = 0;
   cpu.FrameLength = kFrameTStates;
   SetRegisters(cpu, song);
   CopyBlocks(cpu, image, song);
   cpu.FrmMain.AYFrequencyCallback = &AYFrequencyHook;
+  cpu.FrmMain.CallbackContext = &voice;
 }
 
-void FlushSampleBuffer(const TSampleSink& sink) {
-  ay::TResampler& r = Voice.Resampler;
+void FlushSampleBuffer(TVoiceSynth& voice, const TSampleSink& sink) {
+  ay::TResampler& r = voice.Resampler;
   if (r.SamplesMade > 0)
-    sink(Voice.SampleBuffer.get(), static_cast<size_t>(kBytesPerSample) * r.SamplesMade);
+    sink(voice.SampleBuffer.get(), static_cast<size_t>(kBytesPerSample) * r.SamplesMade);
   r.SamplesMade = 0;
 }
 
-void PlayAYFrames(TZ80& cpu, int32_t frames, const TSampleSink& sink) {
+void PlayAYFrames(TZ80& cpu, TVoiceSynth& voice, int32_t frames, const TSampleSink& sink) {
   for (int32_t f = 0; f < frames; ++f) {
     while (cpu.TStateCounter < kFrameTStates) Z80Step(cpu);
     cpu.TStateCounter -= kFrameTStates;
-    Voice.LastTState -= kFrameTStates;
-    SynthesizeToTState(Voice, cpu.TStateCounter);
-    FlushSampleBuffer(sink);
+    voice.LastTState -= kFrameTStates;
+    SynthesizeToTState(voice, cpu.TStateCounter);
+    FlushSampleBuffer(voice, sink);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "z80player/ay_file.h"
+#include "z80player/ports.h"
+#include "z80player/voice_synth.h"
 #include "z80player/z80.h"
 
 namespace chipvoice {
@@ -23,13 +25,15 @@ using TSampleSink = std::function<void(const uint8_t* bytes, size_t count)>;
 // that is 0, or 15,000 when the song gives none either.
 int32_t SongFrames(const TAYSong& song, int32_t requested);
 
-// Sets up memory, registers, port handlers and the clock hook for the song.
-void LoadAYSong(TZ80& cpu, const TAYImage& image, const TAYSong& song);
+// Sets up memory, registers, port handlers and the clock hook for the song:
+// the ports drive `voice`, and so does a clock change.
+void LoadAYSong(TZ80& cpu, TPortState& ports, TVoiceSynth& voice, const TAYImage& image,
+                const TAYSong& song);
 
 // Runs the frames (none when frames is 0 or less).
-void PlayAYFrames(TZ80& cpu, int32_t frames, const TSampleSink& sink);
+void PlayAYFrames(TZ80& cpu, TVoiceSynth& voice, int32_t frames, const TSampleSink& sink);
 
 // Hands the samples made so far to the sink and empties the buffer.
-void FlushSampleBuffer(const TSampleSink& sink);
+void FlushSampleBuffer(TVoiceSynth& voice, const TSampleSink& sink);
 
 }  // namespace chipvoice

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "render/chip/ay_registers.h"
-#include "z80player/voice_synth.h"
+#include "chip/ay_registers.h"
 
 namespace chipvoice {
 namespace {
@@ -16,17 +15,18 @@ void WriteRecord(ay::TSoundChip& chip, const uint8_t* record) {
 
 }  // namespace
 
-void RenderRegisterDumps(const std::vector<std::vector<uint8_t>>& files, const TSampleSink& sink) {
-  Voice.TwoChips = files.size() == 2;
+void RenderRegisterDumps(TVoiceSynth& voice, const std::vector<std::vector<uint8_t>>& files,
+                         const TSampleSink& sink) {
+  voice.TwoChips = files.size() == 2;
   const size_t frames = files.empty() ? 0 : files[0].size() / kFrameRecordSize;
   const size_t chips = std::min(files.size(), kMaxFrameFiles);
   for (size_t f = 0; f < frames; ++f) {
     const size_t at = f * kFrameRecordSize;
     for (size_t c = 0; c < chips; ++c) {
-      if (at + kFrameRecordSize <= files[c].size()) WriteRecord(Voice.Chips[c].Chip, &files[c][at]);
+      if (at + kFrameRecordSize <= files[c].size()) WriteRecord(voice.Chips[c].Chip, &files[c][at]);
     }
-    SynthesizeFrame(Voice);
-    FlushSampleBuffer(sink);
+    SynthesizeFrame(voice);
+    FlushSampleBuffer(voice, sink);
   }
 }
 

@@ -16,6 +16,7 @@ constexpr size_t kFrameRecordSize = 14;
 constexpr uint8_t kShapeNotWritten = 255;
 constexpr size_t kMaxFrameFiles = 2;
 
-void RenderRegisterDumps(const std::vector<std::vector<uint8_t>>& files, const TSampleSink& sink);
+void RenderRegisterDumps(TVoiceSynth& voice, const std::vector<std::vector<uint8_t>>& files,
+                         const TSampleSink& sink);
 
 }  // namespace chipvoice

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "z80player/voice_error.h"
+#include "runtime/run_main.h"
 #include "z80player/voice_program.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return chipvoice::RunGuarded("chipvoice", [&] { return chipvoice::RunChipVoice(args); });
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return RunMain([&args] { return chipvoice::RunChipVoice(args); });
 }

@@ -1,12 +1,8 @@
 #include "z80player/ports.h"
 
-#include "render/chip/ay_registers.h"
-#include "z80player/voice_synth.h"
+#include "chip/ay_registers.h"
 
 namespace chipvoice {
-
-TPortState Ports;
-
 namespace {
 
 constexpr uint16_t kSpectrumPortMask = 0xC002;
@@ -18,26 +14,28 @@ constexpr uint8_t kCPCPortMask = 0x0B;        // of the port's high byte
 constexpr uint8_t kCPCPortA = 0;              // 0xF4xx
 constexpr uint8_t kCPCPortC = 2;              // 0xF6xx
 
-TVoiceChip& Chip0() { return Voice.Chips[0]; }
-bool SelectedIsRegister() { return Chip0().SelectedRegister < ay::kRegisterCount; }
-void CatchUp(const TZ80& cpu) { SynthesizeToTState(Voice, cpu.TStateCounter); }
+TPortState& PortsOf(const TZ80& cpu) { return *static_cast<TPortState*>(cpu.Context); }
+TVoiceChip& Chip0(const TPortState& ports) { return ports.Voice->Chips[0]; }
+bool SelectedIsRegister(const TPortState& ports) { return Chip0(ports).SelectedRegister < ay::kRegisterCount; }
+void CatchUp(const TZ80& cpu, TPortState& ports) { SynthesizeToTState(*ports.Voice, cpu.TStateCounter); }
 uint8_t CPCPort(uint16_t prt) { return static_cast<uint8_t>((prt >> 8) & kCPCPortMask); }
 
-void BeeperStep(const TZ80& cpu, uint16_t prt, uint8_t dat) {
-  Ports.BeeperChanged = false;
+void BeeperStep(const TZ80& cpu, TPortState& ports, uint16_t prt, uint8_t dat) {
+  TVoiceSynth& voice = *ports.Voice;
+  ports.BeeperChanged = false;
   if ((prt & kBeeperPortBit) == 0)
-    Ports.NewBeeperLevel = (dat & kBeeperDataBit) != 0 ? Voice.BeeperOnLevel : 0;
-  if (Ports.NewBeeperLevel != Voice.BeeperLevel) {
-    CatchUp(cpu);
-    Ports.BeeperChanged = true;
-    Voice.BeeperLevel = Ports.NewBeeperLevel;
+    ports.NewBeeperLevel = (dat & kBeeperDataBit) != 0 ? voice.BeeperOnLevel : 0;
+  if (ports.NewBeeperLevel != voice.BeeperLevel) {
+    CatchUp(cpu, ports);
+    ports.BeeperChanged = true;
+    voice.BeeperLevel = ports.NewBeeperLevel;
   }
 }
 
-void SpectrumChipWrite(const TZ80& cpu, uint8_t dat) {
-  if (!SelectedIsRegister()) return;
-  if (!Ports.BeeperChanged) CatchUp(cpu);
-  ay::SetAYRegister(Chip0().Chip, Chip0().SelectedRegister, dat);
+void SpectrumChipWrite(const TZ80& cpu, TPortState& ports, uint8_t dat) {
+  if (!SelectedIsRegister(ports)) return;
+  if (!ports.BeeperChanged) CatchUp(cpu, ports);
+  ay::SetAYRegister(Chip0(ports).Chip, Chip0(ports).SelectedRegister, dat);
 }
 
 void InstallSpectrum(TZ80& cpu) {
@@ -48,45 +46,47 @@ void InstallSpectrum(TZ80& cpu) {
 }  // namespace
 
 bool CPCRegisterAccess(TZ80& cpu, bool catchUp) {
-  if (Ports.PPIControl == kPPISelect) {
-    Chip0().SelectedRegister = Ports.PPIPortA;
+  TPortState& ports = PortsOf(cpu);
+  if (ports.PPIControl == kPPISelect) {
+    Chip0(ports).SelectedRegister = ports.PPIPortA;
     return false;
   }
-  if (Ports.PPIControl == kPPIWrite && SelectedIsRegister()) {
-    if (catchUp) CatchUp(cpu);
-    ay::SetAYRegister(Chip0().Chip, Chip0().SelectedRegister, Ports.PPIPortA);
+  if (ports.PPIControl == kPPIWrite && SelectedIsRegister(ports)) {
+    if (catchUp) CatchUp(cpu, ports);
+    ay::SetAYRegister(Chip0(ports).Chip, Chip0(ports).SelectedRegister, ports.PPIPortA);
     return true;
   }
   return false;
 }
 
 void OutPortDetect(TZ80& cpu, uint16_t Prt, uint8_t Dat) {
-  BeeperStep(cpu, Prt, Dat);
+  TPortState& ports = PortsOf(cpu);
+  BeeperStep(cpu, ports, Prt, Dat);
   const uint8_t h = CPCPort(Prt);
   if (h == kCPCPortA) {
-    Ports.PPIPortA = Dat;
+    ports.PPIPortA = Dat;
     CPCRegisterAccess(cpu, true);
     return;
   }
   if (h == kCPCPortC) {
-    Ports.PPIControl = Dat & kPPIFunctionMask;
-    if (CPCRegisterAccess(cpu, !Ports.BeeperChanged)) {
+    ports.PPIControl = Dat & kPPIFunctionMask;
+    if (CPCRegisterAccess(cpu, !ports.BeeperChanged)) {
       cpu.OutPortHandler = &OutPortCPC;
       cpu.InPortHandler = &InPortCPC;
-      if (Ports.ClockSwitchEnabled) cpu.FrmMain.CallAYFrequencyHook(kCPCClockHz);
-      Voice.BeeperLevel = 0;
+      if (ports.ClockSwitchEnabled) cpu.FrmMain.CallAYFrequencyHook(kCPCClockHz);
+      ports.Voice->BeeperLevel = 0;
     }
     return;
   }
   switch (Prt & kSpectrumPortMask) {
     case kSpectrumSelect:
       InstallSpectrum(cpu);
-      Chip0().SelectedRegister = Dat;
+      Chip0(ports).SelectedRegister = Dat;
       break;
     case kSpectrumData:
-      if (SelectedIsRegister()) {
+      if (SelectedIsRegister(ports)) {
         InstallSpectrum(cpu);
-        SpectrumChipWrite(cpu, Dat);
+        SpectrumChipWrite(cpu, ports, Dat);
       }
       break;
     default:
@@ -95,38 +95,43 @@ void OutPortDetect(TZ80& cpu, uint16_t Prt, uint8_t Dat) {
 }
 
 void OutPortSpectrum(TZ80& cpu, uint16_t Prt, uint8_t Dat) {
-  BeeperStep(cpu, Prt, Dat);
+  TPortState& ports = PortsOf(cpu);
+  BeeperStep(cpu, ports, Prt, Dat);
   switch (Prt & kSpectrumPortMask) {
-    case kSpectrumSelect: Chip0().SelectedRegister = Dat; break;
-    case kSpectrumData: SpectrumChipWrite(cpu, Dat); break;
+    case kSpectrumSelect: Chip0(ports).SelectedRegister = Dat; break;
+    case kSpectrumData: SpectrumChipWrite(cpu, ports, Dat); break;
     default: break;
   }
 }
 
 void OutPortCPC(TZ80& cpu, uint16_t Prt, uint8_t Dat) {
+  TPortState& ports = PortsOf(cpu);
   const uint8_t h = CPCPort(Prt);
   if (h == kCPCPortA) {
-    Ports.PPIPortA = Dat;
+    ports.PPIPortA = Dat;
     CPCRegisterAccess(cpu, true);
   } else if (h == kCPCPortC) {
-    Ports.PPIControl = Dat & kPPIFunctionMask;
+    ports.PPIControl = Dat & kPPIFunctionMask;
     CPCRegisterAccess(cpu, true);
   }
 }
 
-void InPortSpectrum(TZ80& /*cpu*/, uint16_t Prt, uint8_t& Dat) {
+void InPortSpectrum(TZ80& cpu, uint16_t Prt, uint8_t& Dat) {
+  const TPortState& ports = PortsOf(cpu);
   Dat = 0xFF;
-  if ((Prt & kSpectrumPortMask) == kSpectrumSelect && SelectedIsRegister())
-    Dat = Chip0().Chip.Registers.Index[Chip0().SelectedRegister];
+  if ((Prt & kSpectrumPortMask) == kSpectrumSelect && SelectedIsRegister(ports))
+    Dat = Chip0(ports).Chip.Registers.Index[Chip0(ports).SelectedRegister];
 }
 
 void InPortCPC(TZ80& /*cpu*/, uint16_t /*Prt*/, uint8_t& Dat) { Dat = 0xFF; }
 
-void ResetPorts(TZ80& cpu) {
+void ResetPorts(TZ80& cpu, TPortState& ports, TVoiceSynth& voice) {
   cpu.OutPortHandler = &OutPortDetect;
   cpu.InPortHandler = &InPortSpectrum;
-  Ports = TPortState{};
-  Voice.BeeperLevel = 0;
+  cpu.Context = &ports;
+  ports = TPortState{};
+  ports.Voice = &voice;
+  voice.BeeperLevel = 0;
 }
 
 }  // namespace chipvoice

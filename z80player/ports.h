@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "z80player/voice_synth.h"
 #include "z80player/z80.h"
 
 namespace chipvoice {
@@ -21,15 +22,17 @@ constexpr uint8_t kPPIWrite = 0x80;
 constexpr uint8_t kPPIFunctionMask = 0xC0;
 constexpr int32_t kCPCClockHz = 1000000;
 
+// The machine behind the ports, reached by the handlers through the
+// processor's Context: the sound side they drive and the PPI and beeper
+// state of the song.
 struct TPortState {
+  TVoiceSynth* Voice = nullptr;
   uint8_t PPIPortA = 0;
   uint8_t PPIControl = 0;         // bits 7-6 of the last port C write
   bool ClockSwitchEnabled = true;
   bool BeeperChanged = false;     // this call's beeper change caught up
   int32_t NewBeeperLevel = 0;
 };
-
-extern TPortState Ports;
 
 void OutPortDetect(TZ80& cpu, uint16_t Prt, uint8_t Dat);
 void OutPortSpectrum(TZ80& cpu, uint16_t Prt, uint8_t Dat);
@@ -40,9 +43,9 @@ void InPortCPC(TZ80& cpu, uint16_t Prt, uint8_t& Dat);
 // Performs the function held in port C; true when it wrote a register.
 bool CPCRegisterAccess(TZ80& cpu, bool catchUp);
 
-// The state at the start of a song: the detecting output handler and the
-// Spectrum input handler installed, the PPI cleared, the clock switch on,
-// the beeper off.
-void ResetPorts(TZ80& cpu);
+// The state at the start of a song: the processor's Context is `ports`,
+// which drives `voice`; the detecting output handler and the Spectrum input
+// handler installed, the PPI cleared, the clock switch on, the beeper off.
+void ResetPorts(TZ80& cpu, TPortState& ports, TVoiceSynth& voice);
 
 }  // namespace chipvoice

@@ -1,13 +1,13 @@
 #include "z80player/voice_program.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "runtime/files.h"
+#include "runtime/numbers.h"
 #include "z80player/ay_file.h"
 #include "z80player/ay_player.h"
 #include "z80player/frame_files.h"
-#include "z80player/voice_error.h"
+#include "z80player/ports.h"
 #include "z80player/voice_setup.h"
 #include "z80player/voice_synth.h"
 
@@ -24,66 +24,43 @@ std::string Arg(const std::vector<std::string>& args, size_t position) {
   return position <= args.size() ? args[position - 1] : std::string();
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot open \"" + path + "\"");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail("cannot read \"" + path + "\"");
-  return bytes;
+TSampleSink SinkTo(TOutputFile& output) {
+  return [&output](const uint8_t* bytes, size_t count) { output.Write(bytes, count); };
 }
 
-// The raw PCM output; every write is checked, and so is the close.
-class TOutput {
- public:
-  explicit TOutput(const std::string& path) : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
-    if (!out_) Fail("cannot create \"" + path + "\"");
-  }
-  TSampleSink Sink() {
-    return [this](const uint8_t* bytes, size_t count) {
-      out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-      if (!out_) Fail("cannot write \"" + path_ + "\"");
-    };
-  }
-  void Close() {
-    out_.close();
-    if (!out_) Fail("cannot write \"" + path_ + "\"");
-  }
-
- private:
-  std::string path_;
-  std::ofstream out_;
-};
-
 int RunFrames(const std::vector<std::string>& args) {
-  const int32_t clock = ParseInt32(Arg(args, kFramesClock), "clock");
-  const int32_t rate = ParseInt32(Arg(args, kArgRate), "sample rate");
+  const int32_t clock = ParseInteger(Arg(args, kFramesClock));
+  const int32_t rate = ParseInteger(Arg(args, kArgRate));
   CheckSettings(rate, clock);
   const size_t count = args.size() >= kFramesFirstFile ? args.size() - kFramesFirstFile + 1 : 0;
-  if (count > kMaxFrameFiles) Fail("at most two register-frame files can be played");
+  if (count > kMaxFrameFiles) throw TRunError("at most two register-frame files can be played");
   std::vector<std::vector<uint8_t>> files;
-  for (size_t i = 0; i < count; ++i) files.push_back(ReadFile(Arg(args, kFramesFirstFile + i)));
-  InitRenderer(Voice, Arg(args, kArgChip), rate, clock);
-  TOutput output(Arg(args, kFramesOutput));
-  RenderRegisterDumps(files, output.Sink());
-  output.Close();
+  for (size_t i = 0; i < count; ++i) files.push_back(ReadFileBytes(Arg(args, kFramesFirstFile + i)));
+  TVoiceSynth voice;
+  InitRenderer(voice, Arg(args, kArgChip), rate, clock);
+  TOutputFile output(Arg(args, kFramesOutput));
+  RenderRegisterDumps(voice, files, SinkTo(output));
+  output.Finish();
   return 0;
 }
 
 int RunAY(const std::vector<std::string>& args) {
-  const int32_t rate = ParseInt32(Arg(args, kArgRate), "sample rate");
+  const int32_t rate = ParseInteger(Arg(args, kArgRate));
   // The song may switch the clock to the CPC's.
   CheckSettings(rate, kSpectrumClock);
   CheckSettings(rate, kCPCClock);
   const TAYImage image = TAYImage::FromFile(Arg(args, kAYFile));
-  const int32_t songNumber = ParseInt32(Arg(args, kAYSong), "song");
-  const int32_t requested = ParseInt32(Arg(args, kAYFrames), "frames");
+  const int32_t songNumber = ParseInteger(Arg(args, kAYSong));
+  const int32_t requested = ParseInteger(Arg(args, kAYFrames));
   const TAYSong song = ReadAYSong(image, songNumber);
-  InitRenderer(Voice, Arg(args, kArgChip), rate, kSpectrumClock);
-  TOutput output(Arg(args, kAYOutput));
+  TVoiceSynth voice;
+  InitRenderer(voice, Arg(args, kArgChip), rate, kSpectrumClock);
+  TOutputFile output(Arg(args, kAYOutput));
+  TPortState ports;
   auto cpu = std::make_unique<TZ80>();
-  LoadAYSong(*cpu, image, song);
-  PlayAYFrames(*cpu, SongFrames(song, requested), output.Sink());
-  output.Close();
+  LoadAYSong(*cpu, ports, voice, image, song);
+  PlayAYFrames(*cpu, voice, SongFrames(song, requested), SinkTo(output));
+  output.Finish();
   return 0;
 }
 

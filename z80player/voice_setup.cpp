@@ -2,22 +2,14 @@
 
 #include <cmath>
 
-#include "render/chip/fir_window.h"
-
-#include "z80player/voice_error.h"
+#include "chip/fir_window.h"
+#include "chip/timing.h"
+#include "runtime/run_error.h"
 
 namespace chipvoice {
 namespace {
 
 constexpr int32_t kBeeperWeight = 146;
-constexpr uint8_t kPanFull = 255;
-constexpr uint8_t kPanMiddle = 170;
-constexpr uint8_t kPanSide = 13;
-constexpr int32_t kTickCycles = 8;
-
-int32_t RoundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-int32_t SampleStepFor(int32_t rate, int32_t freq) { return RoundEven(8192.0 / rate * freq); }
 
 // The filter SetupFilter would install for the rate and clock.
 ay::TFilter FilterFor(bool enabled, int32_t rate, int32_t freq) {
@@ -30,22 +22,22 @@ ay::TFilter FilterFor(bool enabled, int32_t rate, int32_t freq) {
 
 void CheckSettings(int32_t rate, int32_t clock) {
   if (rate < kMinSampleRate || rate > kMaxSampleRate)
-    Fail("sample rate " + std::to_string(rate) + " is outside 8000..299999");
+    throw TRunError("sample rate " + std::to_string(rate) + " is outside 8000..299999");
   if (clock < kMinClock || clock > kMaxClock)
-    Fail("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
-  if (SampleStepFor(rate, clock) < 1) Fail("the sample rate is too high for the chip clock");
+    throw TRunError("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
+  if (ay::SampleStepFor(rate, clock) < 1) throw TRunError("the sample rate is too high for the chip clock");
   ay::TFilter filter = FilterFor(true, rate, clock);
-  if (filter.FilterMode >= 0 && filter.FIRKernel.empty())
-    Fail("the sample rate and chip clock give a filter of no taps");
+  if (filter.FilterMode != ay::kFilterAverage && filter.FIRKernel.empty())
+    throw TRunError("the sample rate and chip clock give a filter of no taps");
 }
 
 void SetAYFrequency(TVoiceSynth& v, int32_t freq) {
   v.AYClock = freq;
-  v.Resampler.SampleStep = SampleStepFor(v.SampleRate, freq);
+  v.Resampler.SampleStep = ay::SampleStepFor(v.SampleRate, freq);
   const double ticks = static_cast<double>(freq) / v.Z80Clock * 0.125 * 4294967296.0;
   v.TicksPerTState = static_cast<uint64_t>(std::nearbyint(ticks));
   v.Resampler.NextSampleTime = v.Resampler.SampleStep;
-  v.TicksPerFrame = RoundEven(freq / ((v.InterruptFrequency / 1000.0) * kTickCycles));
+  v.TicksPerFrame = ay::TicksPerFrameFor(freq, v.InterruptFrequency);
   v.Filter = FilterFor(v.FilterEnabled, v.SampleRate, freq);
   ay::ResetFirWindow(v.Filter, v.Resampler.FIR);
 }
@@ -84,7 +76,8 @@ void InitRenderer(TVoiceSynth& v, const std::string& chip, int32_t rate, int32_t
   v.Preamp = 127;
   v.BeeperAmplitude = kBeeperWeight;
   v.BeeperHeadroom = kBeeperWeight;
-  v.Pans = ay::TPans{kPanFull, kPanSide, kPanMiddle, kPanMiddle, kPanSide, kPanFull};
+  // A 255/13, B 170/170, C 13/255 whatever the chip: the YM's ABC placement.
+  ay::SetChannelAllocation(ay::kAllocABC, ay::YM_Chip, v.Pans);
   v.FilterEnabled = true;
   SetAYFrequency(v, clock);
   CalculateLevelTables(v);

@@ -2,8 +2,6 @@
 
 namespace chipvoice {
 
-TVoiceSynth Voice;
-
 namespace {
 
 // The resampler's tick source: every chip in use ticks once and adds the

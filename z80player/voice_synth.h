@@ -6,9 +6,9 @@
 // (".ay" mode), with chip ticks per T-state in 32.32 fixed point so that no
 // fraction of a tick is lost.
 //
-// The state is one plain struct held at module level (Voice), because the
-// port handlers reach it from inside Z80 instructions. Left out: the mono
-// and 8-bit outputs and the visualisation records, which no program uses.
+// The state is one plain struct that the run owns; in ".ay" mode the port
+// handlers reach it through the processor's context. Left out: the mono and
+// 8-bit outputs and the visualisation records, which no program uses.
 //
 // A clock change mid-run (a song found to be for the CPC) clears the FIR
 // delay lines; the resampler then takes the next sample's two tick values
@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/chip/ay_chip.h"
-#include "render/chip/fir.h"
-#include "render/chip/levels.h"
-#include "render/chip/resampler.h"
+#include "chip/ay_chip.h"
+#include "chip/fir.h"
+#include "chip/levels.h"
+#include "chip/resampler.h"
 
 namespace chipvoice {
 
@@ -66,8 +66,6 @@ struct TVoiceSynth {
   // only its first few kilobytes.
   std::unique_ptr<uint8_t[]> SampleBuffer;
 };
-
-extern TVoiceSynth Voice;
 
 // Runs the resampler over FrameTicks' whole ticks (the fraction stays), into
 // SampleBuffer from sample SamplesMade on. With the buffer full it runs

@@ -57,20 +57,23 @@ struct TZ80;
 
 // Port handlers. Prt is the 16-bit port address. An input handler stores the
 // byte read in Dat, which is the destination itself (a register or a memory
-// byte). Handlers may read and change the processor, including the installed
+// byte). Handlers reach the machine around the processor through its
+// Context, and may read and change the processor, including the installed
 // handlers; the next port instruction uses the new ones.
 using TOutProc = void (*)(TZ80& cpu, uint16_t Prt, uint8_t Dat);
 using TInProc = void (*)(TZ80& cpu, uint16_t Prt, uint8_t& Dat);
 
-// The clock hook: the program's clock setter, or nil.
-using TAYFrequencyProc = void (*)(int32_t Freq);
+// The clock hook: the program's clock setter, or nil; it gets the context
+// installed beside it.
+using TAYFrequencyProc = void (*)(void* context, int32_t Freq);
 
 // Carries the clock request of the port handlers to the installed hook.
 struct TFrmMain {
   TAYFrequencyProc AYFrequencyCallback = nullptr;
+  void* CallbackContext = nullptr;
 
   void CallAYFrequencyHook(int32_t Freq) const {
-    if (AYFrequencyCallback != nullptr) AYFrequencyCallback(Freq);
+    if (AYFrequencyCallback != nullptr) AYFrequencyCallback(CallbackContext, Freq);
   }
 };
 
@@ -99,6 +102,7 @@ struct TZ80 {
 
   TOutProc OutPortHandler = nullptr;  // must be installed before the first step
   TInProc InPortHandler = nullptr;    // likewise
+  void* Context = nullptr;            // the machine the handlers serve; the core never reads it
   TFrmMain FrmMain;                   // holds AYFrequencyCallback
 
   ModTypes Memory;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/filereader.h"
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 #include "support/temp_file.h"
 #include "support/testdata.h"
 

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "core/filereader.h"
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 #include "support/temp_file.h"
 #include "support/testdata.h"
 

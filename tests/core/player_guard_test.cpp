@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/player.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 #include "support/player_rig.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/main.h"
 #include "core/player.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 #include "support/player_rig.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST(PatternTick, PatternEndIsSeenOnlyWhenTheCounterRunsOut) {
   b.Cell(1, 0, 0) = NoteCell(50, 1, 15);
   TPlayerRig rig(b.Module());
   // Line 1 is the last; its three ticks pass before the end is noticed.
-  EXPECT_EQ(TickResults(rig, 7), (std::vector<int32_t>{1, 0, 0, 1, 0, 0, kTickNextPosition}));
+  EXPECT_EQ(TickResults(rig, 7), (std::vector<int32_t>{1, 0, 0, 1, 0, 0, kTickPatternEnd}));
   EXPECT_EQ(rig.Player.CurrentPosition, 1);
   EXPECT_EQ(rig.Player.CurrentPattern, 1);
   EXPECT_EQ(rig.Player.CurrentLine, 1);

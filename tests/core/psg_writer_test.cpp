@@ -10,7 +10,7 @@
 #include "core/frame_loop.h"
 #include "core/psg_writer.h"
 #include "core/pt3_reader.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 #include "support/register_frames.h"
 #include "support/testdata.h"
 

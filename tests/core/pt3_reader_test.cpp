@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"ProTracker 3.9 compilation of ", 2, false},
                       HeaderCase{"ProTracker 3.x compilation of ", 1, false},
                       HeaderCase{"Zalbon Tracker II 1.0 module: ", 1, true},
-                      HeaderCase{"Vortex Tracker II 1.0 module: ", 0, true}));
+                      // A header that is neither of the two known ones.
+                      HeaderCase{"Tidepool Tracker 1.20 module: ", 0, true}));
 
 TEST(PT3Reader, NoteTableOutsideFourReadsAsOne) {
   for (auto [stored, expected] : {std::pair{7, 1}, {3, 3}, {0, 0}, {255, 1}}) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/songtime.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 #include "support/player_rig.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/runtime_error.h"
 #include "core/textreader.h"
+#include "runtime/run_error.h"
 
 namespace {
 

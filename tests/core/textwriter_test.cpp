@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/textformat.h"
-#include "core/runtime_error.h"
 #include "core/textreader.h"
 #include "core/textwriter.h"
+#include "runtime/run_error.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "devkit/module_builder.h"
 #include "frontend/json_dump.h"
-#include "support/module_builder.h"
 
 namespace {
 

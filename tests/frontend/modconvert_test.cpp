@@ -12,11 +12,11 @@
 
 #include "core/image.h"
 #include "core/pt3_writer.h"
-#include "core/runtime_error.h"
 #include "core/textreader.h"
 #include "core/textwriter.h"
 #include "frontend/pt3_file.h"
-#include "frontend/replace_file.h"
+#include "runtime/replace_file.h"
+#include "runtime/run_error.h"
 #include "support/json_check.h"
 #include "support/random_module.h"
 #include "support/run_program.h"

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/runtime_error.h"
+#include "devkit/module_builder.h"
 #include "frontend/register_dump.h"
-#include "support/module_builder.h"
+#include "runtime/run_error.h"
 #include "support/temp_file.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/pt3_writer.h"
-#include "core/runtime_error.h"
 #include "examples/demo_song.h"
 #include "render/chiprender.h"
+#include "runtime/run_error.h"
 #include "support/temp_file.h"
 #include "test_module.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/player.h"
 #include "core/soundchip.h"
-#include "support/module_builder.h"
+#include "devkit/module_builder.h"
 
 // Note table 0 (note 48: period 194), sample 1 a single tone tick at volume
 // 15, one position naming pattern 0; lines last `delay` ticks.
@@ -25,15 +25,13 @@ struct TPlayerRig {
   explicit TPlayerRig(TModule& module) {
     Player.Module = &module;
     Player.Chip = &Chip;
-    SetPlayerDelay(Player, 0);
-    SetPlayerPosition(Player, 0);
-    ResetPlayerChannels(Player);
+    StartPlayer(Player);
   }
 
-  int32_t Tick() { return ModuleTick(Player, false); }
+  TTickResult Tick() { return ModuleTick(Player, false); }
   // Plays `count` ticks and answers the last result.
-  int32_t Ticks(int count) {
-    int32_t result = 0;
+  TTickResult Ticks(int count) {
+    TTickResult result = kTickMixed;
     for (int i = 0; i < count; ++i) result = Tick();
     return result;
   }

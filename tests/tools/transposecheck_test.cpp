@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/notetables.h"
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 #include "support/temp_file.h"
 #include "tools/transposecheck.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ay_pack.h"
+#include "runtime/run_error.h"
 #include "support/testdata.h"
-#include "z80player/voice_error.h"
 
 using namespace chipvoice;
 
@@ -69,8 +69,8 @@ TEST(AYFile, SongNumberOutsideTheTableIsRejected) {
   TAYImage image = Image(bytes);
   EXPECT_NO_THROW(ReadAYSong(image, 0));
   EXPECT_NO_THROW(ReadAYSong(image, 1));
-  EXPECT_THROW(ReadAYSong(image, 2), TVoiceError);
-  EXPECT_THROW(ReadAYSong(image, -1), TVoiceError);
+  EXPECT_THROW(ReadAYSong(image, 2), TRunError);
+  EXPECT_THROW(ReadAYSong(image, -1), TRunError);
 }
 
 TEST(AYFile, BlockIsCutAtTheEndOfMemory) {
@@ -114,7 +114,7 @@ TEST(AYFile, BlockOffsetOutsideTheFileIsRejected) {
     if (c.ok)
       EXPECT_NO_THROW(ReadAYSong(Image(patched), 0)) << c.what;
     else
-      EXPECT_THROW(ReadAYSong(Image(patched), 0), TVoiceError) << c.what;
+      EXPECT_THROW(ReadAYSong(Image(patched), 0), TRunError) << c.what;
   }
 }
 
@@ -129,7 +129,7 @@ TEST(AYFile, OffsetFieldsPointingOutsideAreRejected) {
     for (int32_t distance : {-field - 1, static_cast<int32_t>(bytes.size()) + 20 - field}) {
       auto patched = bytes;
       PutWord(patched, field, static_cast<uint16_t>(distance));
-      EXPECT_THROW(ReadAYSong(Image(patched), 0), TVoiceError) << field << " " << distance;
+      EXPECT_THROW(ReadAYSong(Image(patched), 0), TRunError) << field << " " << distance;
     }
   }
 }
@@ -155,7 +155,7 @@ TEST(AYFile, EveryTruncationIsReadOrRejectedWithinTheImage) {
         EXPECT_GE(b.FileOffset, 0);
         EXPECT_LE(b.FileOffset + b.Length, static_cast<int32_t>(n));
       }
-    } catch (const TVoiceError&) {
+    } catch (const TRunError&) {
     }
   }
 }
@@ -171,10 +171,10 @@ TEST(AYFile, SharedTestFilesHaveEverySongReadable) {
       TAYSong song = ReadAYSong(image, s);
       EXPECT_FALSE(song.Blocks.empty()) << c.file << " " << s;
     }
-    EXPECT_THROW(ReadAYSong(image, c.songs), TVoiceError) << c.file;
+    EXPECT_THROW(ReadAYSong(image, c.songs), TRunError) << c.file;
   }
 }
 
 TEST(AYFile, MissingFileFails) {
-  EXPECT_THROW(TAYImage::FromFile("/nonexistent/none.ay"), TVoiceError);
+  EXPECT_THROW(TAYImage::FromFile("/nonexistent/none.ay"), TRunError);
 }

@@ -35,20 +35,22 @@ TPackSong FixtureSong(const std::string& name) {
 
 struct TRun {
   std::unique_ptr<TZ80> Cpu = std::make_unique<TZ80>();
+  TVoiceSynth Voice;
+  TPortState Ports;
   TCapture Out;
+
+  uint8_t Reg(int r) const { return Voice.Chips[0].Chip.Registers.Index[r]; }
 };
 
 std::unique_ptr<TRun> Play(const TPackSong& song, int32_t frames, int32_t rate = 48000) {
   auto run = std::make_unique<TRun>();
   const auto bytes = PackAY({song});
   const TAYImage image = TAYImage::FromBytes(bytes.data(), bytes.size());
-  InitRenderer(Voice, "AY", rate, kSpectrumClock);
-  LoadAYSong(*run->Cpu, image, ReadAYSong(image, 0));
-  PlayAYFrames(*run->Cpu, frames, run->Out.Sink());
+  InitRenderer(run->Voice, "AY", rate, kSpectrumClock);
+  LoadAYSong(*run->Cpu, run->Ports, run->Voice, image, ReadAYSong(image, 0));
+  PlayAYFrames(*run->Cpu, run->Voice, frames, run->Out.Sink());
   return run;
 }
-
-uint8_t Reg(int r) { return Voice.Chips[0].Chip.Registers.Index[r]; }
 
 }  // namespace
 
@@ -84,33 +86,37 @@ TEST(AYPlayer, LoaderSetsMemoryRegistersAndHandlers) {
   EXPECT_EQ(cpu.OutPortHandler, &OutPortDetect);
   EXPECT_EQ(cpu.InPortHandler, &InPortSpectrum);
   EXPECT_NE(cpu.FrmMain.AYFrequencyCallback, nullptr);
+  // The handlers and the clock hook reach this run's state, not a shared one.
+  EXPECT_EQ(cpu.Context, &run->Ports);
+  EXPECT_EQ(run->Ports.Voice, &run->Voice);
+  EXPECT_EQ(cpu.FrmMain.CallbackContext, &run->Voice);
 }
 
 TEST(AYPlayer, SpectrumSongWritesTheChipOnceAFrame) {
   auto run = Play(FixtureSong("spectrum"), 30);
-  EXPECT_EQ(Reg(7), 0x38);
-  EXPECT_EQ(Reg(8), 15);
-  EXPECT_EQ(Reg(0), 100);
+  EXPECT_EQ(run->Reg(7), 0x38);
+  EXPECT_EQ(run->Reg(8), 15);
+  EXPECT_EQ(run->Reg(0), 100);
   // The init routine runs in frame 1, the interrupt routine in each later
   // frame.
-  EXPECT_EQ(Reg(2), 29);
+  EXPECT_EQ(run->Reg(2), 29);
   EXPECT_EQ(run->Cpu->OutPortHandler, &OutPortSpectrum);
   EXPECT_EQ(run->Out.FrameSamples.size(), 30u);
   EXPECT_GT(run->Out.Peak(), 1000);
-  EXPECT_EQ(Voice.AYClock, kSpectrumClock);
+  EXPECT_EQ(run->Voice.AYClock, kSpectrumClock);
 }
 
 TEST(AYPlayer, CPCSongSwitchesToTheCPCClock) {
   auto run = Play(FixtureSong("cpc"), 30);
-  EXPECT_EQ(Reg(7), 0x38);
-  EXPECT_EQ(Reg(8), 15);
-  EXPECT_EQ(Reg(2), 29);
+  EXPECT_EQ(run->Reg(7), 0x38);
+  EXPECT_EQ(run->Reg(8), 15);
+  EXPECT_EQ(run->Reg(2), 29);
   EXPECT_EQ(run->Cpu->OutPortHandler, &OutPortCPC);
-  EXPECT_EQ(Voice.AYClock, 1000000);
+  EXPECT_EQ(run->Voice.AYClock, 1000000);
   ay::TFilter expected;
   ay::SetupFilter(true, 48000, 1000000, expected);
-  EXPECT_EQ(Voice.Filter.FIRKernel, expected.FIRKernel);
-  EXPECT_EQ(Voice.Filter.FilterMode, expected.FilterMode);
+  EXPECT_EQ(run->Voice.Filter.FIRKernel, expected.FIRKernel);
+  EXPECT_EQ(run->Voice.Filter.FilterMode, expected.FilterMode);
   EXPECT_GT(run->Out.Peak(), 1000);
   // The switch happens in the first frame: the other 29 run at 2500 ticks
   // (just under) per frame, about 960 samples each as before.
@@ -122,7 +128,7 @@ TEST(AYPlayer, CPCSongSwitchesToTheCPCClock) {
 
 TEST(AYPlayer, BeeperSoundsWhileTheChipIsSilent) {
   auto run = Play(FixtureSong("beeper"), 20);
-  EXPECT_EQ(Reg(8), 0);
+  EXPECT_EQ(run->Reg(8), 0);
   EXPECT_GT(run->Out.Peak(), 2000);
   EXPECT_EQ(run->Cpu->OutPortHandler, &OutPortDetect);  // the beeper identifies no machine
 }
@@ -135,8 +141,8 @@ TEST(AYPlayer, InterruptMode2TakesTheVectorAt0x03FF) {
   const uint8_t player[] = {0xF3, 0xCD, 0x00, 0x80, 0xED, 0x5E, 0xFB, 0x76, 0x18, 0xFA};
   for (size_t i = 0; i < sizeof player; ++i) EXPECT_EQ(run->Cpu->Memory.Bytes[i], player[i]) << i;
   EXPECT_EQ(run->Cpu->InterruptMode, 2);
-  EXPECT_EQ(Reg(7), 0x3E);
-  EXPECT_EQ(Reg(8), 19 & 15);  // one interrupt in each frame after the first
+  EXPECT_EQ(run->Reg(7), 0x3E);
+  EXPECT_EQ(run->Reg(8), 19 & 15);  // one interrupt in each frame after the first
   EXPECT_GT(run->Out.Peak(), 100);
 }
 
@@ -145,7 +151,7 @@ TEST(AYPlayer, InterruptMode2WithoutAVectorNeverCallsTheSong) {
   song.Interrupt = 0;
   auto run = Play(song, 5);
   EXPECT_EQ(run->Cpu->Memory.Bytes[0x03FF], 0xFF);
-  EXPECT_EQ(Reg(8), 0);
+  EXPECT_EQ(run->Reg(8), 0);
 }
 
 TEST(AYPlayer, InitZeroStartsAtTheFirstBlock) {
@@ -157,7 +163,7 @@ TEST(AYPlayer, InitZeroStartsAtTheFirstBlock) {
   EXPECT_EQ(run->Cpu->Memory.Bytes[2], 0x00);
   EXPECT_EQ(run->Cpu->Memory.Bytes[3], 0x80);
   EXPECT_EQ(run->Out.Bytes, expected);
-  EXPECT_EQ(Reg(8), 15);
+  EXPECT_EQ(run->Reg(8), 15);
 }
 
 TEST(AYPlayer, FrameCountFromTheCommandLineOrTheSong) {
@@ -181,11 +187,13 @@ TEST(AYPlayer, SharedTestFilesRenderEverySongToExactLength) {
   for (const Case& c : cases) {
     const TAYImage image = TAYImage::FromFile(TestDataPath("ay").append(c.file).string());
     for (int32_t s = 0; s < c.songs; ++s) {
-      InitRenderer(Voice, "AY", 48000, kSpectrumClock);
+      TVoiceSynth voice;
+      InitRenderer(voice, "AY", 48000, kSpectrumClock);
+      TPortState ports;
       auto cpu = std::make_unique<TZ80>();
-      LoadAYSong(*cpu, image, ReadAYSong(image, s));
+      LoadAYSong(*cpu, ports, voice, image, ReadAYSong(image, s));
       TCapture out;
-      PlayAYFrames(*cpu, kFrames, out.Sink());
+      PlayAYFrames(*cpu, voice, kFrames, out.Sink());
       EXPECT_GT(out.Peak(), 500) << c.file << " song " << s;
       // The last frame may end a few T-states late (the last instruction's
       // overrun, under 23 T-states: at most two more ticks).
@@ -194,7 +202,7 @@ TEST(AYPlayer, SharedTestFilesRenderEverySongToExactLength) {
       EXPECT_GE(samples, SamplesAfterTicks(ticks, 302660)) << c.file << " song " << s;
       EXPECT_LE(samples, SamplesAfterTicks(ticks + 2, 302660)) << c.file << " song " << s;
       EXPECT_EQ(out.Bytes.size() % 4, 0u);
-      EXPECT_EQ(Voice.AYClock, kSpectrumClock);
+      EXPECT_EQ(voice.AYClock, kSpectrumClock);
     }
   }
 }

@@ -33,16 +33,22 @@ std::vector<uint8_t> Repeat(const std::vector<uint8_t>& record, size_t n) {
   return out;
 }
 
-TCapture Render(const std::vector<std::vector<uint8_t>>& files, int32_t rate = 48000) {
-  InitRenderer(Voice, "YM", rate, 1773400);
-  TCapture capture;
-  RenderRegisterDumps(files, capture.Sink());
-  return capture;
-}
-
 }  // namespace
 
-TEST(FrameFiles, HundredRecordsGiveHundredFramesOfAbout960Samples) {
+// Each test owns the sound side of its runs; a render starts it afresh.
+class FrameFiles : public ::testing::Test {
+ protected:
+  TCapture Render(const std::vector<std::vector<uint8_t>>& files, int32_t rate = 48000) {
+    InitRenderer(Voice, "YM", rate, 1773400);
+    TCapture capture;
+    RenderRegisterDumps(Voice, files, capture.Sink());
+    return capture;
+  }
+
+  TVoiceSynth Voice;
+};
+
+TEST_F(FrameFiles, HundredRecordsGiveHundredFramesOfAbout960Samples) {
   TCapture c = Render({Repeat(Record(100, 15), 100)});
   ASSERT_EQ(c.FrameSamples.size(), 100u);
   for (size_t f = 0; f < 100; ++f) {
@@ -53,7 +59,7 @@ TEST(FrameFiles, HundredRecordsGiveHundredFramesOfAbout960Samples) {
   EXPECT_GT(c.Peak(), 1000);
 }
 
-TEST(FrameFiles, TrailingBytesOfAPartRecordAreIgnored) {
+TEST_F(FrameFiles, TrailingBytesOfAPartRecordAreIgnored) {
   auto file = Repeat(Record(100, 15), 100);
   file.insert(file.end(), {1, 2, 3, 4, 5});
   ASSERT_EQ(file.size(), 1405u);
@@ -61,12 +67,12 @@ TEST(FrameFiles, TrailingBytesOfAPartRecordAreIgnored) {
   EXPECT_EQ(c.FrameSamples.size(), 100u);
 }
 
-TEST(FrameFiles, NoFileOrAnEmptyFileGivesNoOutput) {
+TEST_F(FrameFiles, NoFileOrAnEmptyFileGivesNoOutput) {
   EXPECT_TRUE(Render({}).Bytes.empty());
   EXPECT_TRUE(Render({std::vector<uint8_t>(13, 0)}).Bytes.empty());
 }
 
-TEST(FrameFiles, ShapeByte255KeepsTheEnvelopeRunning) {
+TEST_F(FrameFiles, ShapeByte255KeepsTheEnvelopeRunning) {
   // Frame 2 with 255 must sound like a frame with no register change at
   // all; with the shape written again the envelope restarts.
   const auto first = Record(0, 16, 8);  // amplitude from the envelope
@@ -82,7 +88,7 @@ TEST(FrameFiles, ShapeByte255KeepsTheEnvelopeRunning) {
 
   TCapture unchanged = Render({first});
   SynthesizeFrame(Voice);
-  FlushSampleBuffer(unchanged.Sink());
+  FlushSampleBuffer(Voice, unchanged.Sink());
 
   both = first;
   both.insert(both.end(), first.begin(), first.end());
@@ -91,7 +97,7 @@ TEST(FrameFiles, ShapeByte255KeepsTheEnvelopeRunning) {
   EXPECT_NE(restarted, kept);
 }
 
-TEST(FrameFiles, TwoFilesPlayOnTwoChipsAndMix) {
+TEST_F(FrameFiles, TwoFilesPlayOnTwoChipsAndMix) {
   const auto loud = Repeat(Record(100, 15), 20);
   const auto silent = Repeat(Record(0, 0), 20);
   TCapture one = Render({loud});
@@ -110,17 +116,17 @@ TEST(FrameFiles, TwoFilesPlayOnTwoChipsAndMix) {
   EXPECT_EQ(secondOnly.Bytes, one.Bytes);
 }
 
-TEST(FrameFiles, WithOneFileChipOneIsNotHeard) {
+TEST_F(FrameFiles, WithOneFileChipOneIsNotHeard) {
   TCapture one = Render({Repeat(Record(100, 15), 5)});
   InitRenderer(Voice, "YM", 48000, 1773400);
   ay::SetAYRegister(Voice.Chips[1].Chip, 8, 15);
   ay::SetAYRegister(Voice.Chips[1].Chip, 7, 0x3E);
   TCapture again;
-  RenderRegisterDumps({Repeat(Record(100, 15), 5)}, again.Sink());
+  RenderRegisterDumps(Voice, {Repeat(Record(100, 15), 5)}, again.Sink());
   EXPECT_EQ(again.Bytes, one.Bytes);
 }
 
-TEST(FrameFiles, ShorterSecondFileLeavesChipOneWithItsLastRegisters) {
+TEST_F(FrameFiles, ShorterSecondFileLeavesChipOneWithItsLastRegisters) {
   const auto silent = Repeat(Record(0, 0), 10);
   TCapture c = Render({silent, Repeat(Record(50, 15), 2)});
   ASSERT_EQ(c.FrameSamples.size(), 10u);
@@ -132,7 +138,7 @@ TEST(FrameFiles, ShorterSecondFileLeavesChipOneWithItsLastRegisters) {
   EXPECT_GT(peak, 1000);
 }
 
-TEST(FrameFiles, LowRatesAverageAndStillMakeEveryFrame) {
+TEST_F(FrameFiles, LowRatesAverageAndStillMakeEveryFrame) {
   TCapture c = Render({Repeat(Record(100, 15), 50)}, 22050);
   EXPECT_EQ(Voice.Filter.FilterMode, ay::kFilterFIRAverage);
   EXPECT_EQ(c.FrameSamples.size(), 50u);

@@ -13,13 +13,14 @@ using namespace chipvoice;
 
 namespace {
 
-void ClockHook(int32_t freq) { SetAYFrequency(Voice, freq); }
+void ClockHook(void* voice, int32_t freq) { SetAYFrequency(*static_cast<TVoiceSynth*>(voice), freq); }
 
 struct PortsTest : ::testing::Test {
   void SetUp() override {
     InitRenderer(Voice, "YM", 48000, kSpectrumClock);
-    ResetPorts(*cpu);
+    ResetPorts(*cpu, Ports, Voice);
     cpu->FrmMain.AYFrequencyCallback = &ClockHook;
+    cpu->FrmMain.CallbackContext = &Voice;
   }
   // An output instruction ending at T-state t.
   void Out(int32_t t, uint16_t port, uint8_t value) {
@@ -33,6 +34,8 @@ struct PortsTest : ::testing::Test {
   }
   uint8_t Reg(int r) const { return Voice.Chips[0].Chip.Registers.Index[r]; }
 
+  TVoiceSynth Voice;
+  TPortState Ports;
   std::unique_ptr<TZ80> cpu = std::make_unique<TZ80>();
 };
 

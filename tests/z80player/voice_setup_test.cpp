@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "z80player/voice_error.h"
+#include "runtime/run_error.h"
 #include "z80player/voice_synth.h"
 
 using namespace chipvoice;
@@ -29,7 +29,13 @@ struct TTickCounter {
 
 }  // namespace
 
-TEST(VoiceSetup, TicksPerTStateInThirtyTwoDotThirtyTwo) {
+// Each test owns the sound side it sets up.
+class VoiceSetup : public ::testing::Test {
+ protected:
+  TVoiceSynth Voice;
+};
+
+TEST_F(VoiceSetup, TicksPerTStateInThirtyTwoDotThirtyTwo) {
   struct Case { int32_t clock; uint64_t ticks; };
   for (Case c : {Case{1773400, 272460759u}, Case{1000000, 153637509u}}) {
     InitRenderer(Voice, "AY", 48000, c.clock);
@@ -37,7 +43,7 @@ TEST(VoiceSetup, TicksPerTStateInThirtyTwoDotThirtyTwo) {
   }
 }
 
-TEST(VoiceSetup, FrameAndSampleTiming) {
+TEST_F(VoiceSetup, FrameAndSampleTiming) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   EXPECT_EQ(Voice.TicksPerFrame, 4434);
   EXPECT_EQ(Voice.Resampler.SampleStep, 302660);
@@ -45,7 +51,7 @@ TEST(VoiceSetup, FrameAndSampleTiming) {
   EXPECT_EQ(Voice.Filter.FIRKernel.size(), 49u);
 }
 
-TEST(VoiceSetup, LevelsLeaveRoomForTheBeeper) {
+TEST_F(VoiceSetup, LevelsLeaveRoomForTheBeeper) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   ay::TLevelSettings settings;
   settings.Headroom = 146;
@@ -61,7 +67,7 @@ TEST(VoiceSetup, LevelsLeaveRoomForTheBeeper) {
   EXPECT_EQ(Voice.ChipType, ay::AY_Chip);
 }
 
-TEST(VoiceSetup, SettingsOutsideTheRangesAreRejected) {
+TEST_F(VoiceSetup, SettingsOutsideTheRangesAreRejected) {
   struct Case { int32_t rate, clock; bool ok; };
   const Case cases[] = {
       {8000, 1773400, true},     {299999, 1773400, true},  {7999, 1773400, false},
@@ -74,11 +80,11 @@ TEST(VoiceSetup, SettingsOutsideTheRangesAreRejected) {
     if (c.ok)
       EXPECT_NO_THROW(CheckSettings(c.rate, c.clock)) << c.rate << " " << c.clock;
     else
-      EXPECT_THROW(CheckSettings(c.rate, c.clock), TVoiceError) << c.rate << " " << c.clock;
+      EXPECT_THROW(CheckSettings(c.rate, c.clock), TRunError) << c.rate << " " << c.clock;
   }
 }
 
-TEST(VoiceSetup, FrameEndCatchUpsCarryTheFractionOfATick) {
+TEST_F(VoiceSetup, FrameEndCatchUpsCarryTheFractionOfATick) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   TTickCounter counter(Voice);
   int64_t total = 0;
@@ -93,7 +99,7 @@ TEST(VoiceSetup, FrameEndCatchUpsCarryTheFractionOfATick) {
   EXPECT_EQ(total, 44335);  // 4433.5 ticks per 69,888 T-states
 }
 
-TEST(VoiceSetup, CatchUpOfLessThanOneTickWaitsForMoreTStates) {
+TEST_F(VoiceSetup, CatchUpOfLessThanOneTickWaitsForMoreTStates) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   TTickCounter counter(Voice);
   SynthesizeToTState(Voice, 100);  // 6.3 ticks
@@ -107,7 +113,7 @@ TEST(VoiceSetup, CatchUpOfLessThanOneTickWaitsForMoreTStates) {
   EXPECT_EQ(Voice.LastTState, 120);
 }
 
-TEST(VoiceSetup, ChipResetStartsANewResamplerWindow) {
+TEST_F(VoiceSetup, ChipResetStartsANewResamplerWindow) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   SynthesizeFrame(Voice);
   EXPECT_NE(Voice.Resampler.NextSampleTime, Voice.Resampler.SampleStep);
@@ -117,7 +123,7 @@ TEST(VoiceSetup, ChipResetStartsANewResamplerWindow) {
   EXPECT_EQ(Voice.Resampler.FrameTicks, 0u);
 }
 
-TEST(VoiceSetup, ChipResetWithoutClearingKeepsTheRegisters) {
+TEST_F(VoiceSetup, ChipResetWithoutClearingKeepsTheRegisters) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   ay::SetAYRegister(Voice.Chips[0].Chip, 8, 12);
   Voice.Chips[0].SelectedRegister = 8;
@@ -131,7 +137,7 @@ TEST(VoiceSetup, ChipResetWithoutClearingKeepsTheRegisters) {
   EXPECT_EQ(Voice.Chips[0].SelectedRegister, 0);
 }
 
-TEST(VoiceSetup, AFullBufferIsNeverWrittenPast) {
+TEST_F(VoiceSetup, AFullBufferIsNeverWrittenPast) {
   InitRenderer(Voice, "YM", 48000, 1773400);
   constexpr int32_t kRoom = 10;
   Voice.Resampler.BufferLength = kRoom;

@@ -244,8 +244,9 @@ TEST(Z80FlagRoutines, Add16KeepsSignZeroParity) {
 TEST(Z80FlagRoutines, ClockHookWithoutCallbackDoesNothing) {
   TFrmMain form;
   form.CallAYFrequencyHook(1000000);
-  static int32_t seen = 0;
-  form.AYFrequencyCallback = [](int32_t freq) { seen = freq; };
+  int32_t seen = 0;
+  form.AYFrequencyCallback = [](void* context, int32_t freq) { *static_cast<int32_t*>(context) = freq; };
+  form.CallbackContext = &seen;
   form.CallAYFrequencyHook(1000000);
   EXPECT_EQ(seen, 1000000);
 }

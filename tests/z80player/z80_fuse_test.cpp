@@ -180,17 +180,23 @@ std::vector<TFuseTest> ReadFuseTests() {
   return tests;
 }
 
-// Input answers come from the vector's port reads, in order.
-const std::vector<TPortEvent>* pendingReads = nullptr;
-size_t readIndex = 0;
-std::vector<TPortEvent> writesSeen;
+// The port traffic of one vector, the processor's context: input answers
+// come from the vector's port reads, in order.
+struct TFusePorts {
+  const std::vector<TPortEvent>* pendingReads = nullptr;
+  size_t readIndex = 0;
+  std::vector<TPortEvent> writesSeen;
+};
 
-void FuseOut(TZ80&, uint16_t port, uint8_t v) { writesSeen.push_back({port, v}); }
+void FuseOut(TZ80& cpu, uint16_t port, uint8_t v) {
+  static_cast<TFusePorts*>(cpu.Context)->writesSeen.push_back({port, v});
+}
 
-void FuseIn(TZ80&, uint16_t port, uint8_t& v) {
-  if (readIndex < pendingReads->size()) {
-    EXPECT_EQ((*pendingReads)[readIndex].port, port);
-    v = (*pendingReads)[readIndex++].data;
+void FuseIn(TZ80& cpu, uint16_t port, uint8_t& v) {
+  TFusePorts& io = *static_cast<TFusePorts*>(cpu.Context);
+  if (io.readIndex < io.pendingReads->size()) {
+    EXPECT_EQ((*io.pendingReads)[io.readIndex].port, port);
+    v = (*io.pendingReads)[io.readIndex++].data;
   } else {
     ADD_FAILURE() << "unexpected port read " << port;
   }
@@ -225,9 +231,9 @@ void RunOne(const TFuseTest& t, const TRuleDifference* rule) {
   cpu->InPortHandler = FuseIn;
   cpu->FrameLength = kLongFrame;
   cpu->TStateCounter = kStartTState;
-  pendingReads = &t.reads;
-  readIndex = 0;
-  writesSeen.clear();
+  TFusePorts io;
+  io.pendingReads = &t.reads;
+  cpu->Context = &io;
   SetUpState(*cpu, t.in);
   std::vector<uint8_t> expectedMemory(cpu->Memory.Bytes.begin(), cpu->Memory.Bytes.begin() + 0x10000);
   for (const TMemoryBlock& b : t.out.memory)
@@ -266,11 +272,11 @@ void RunOne(const TFuseTest& t, const TRuleDifference* rule) {
   }
   EXPECT_EQ(cpu->InterruptMode, e.im);
   EXPECT_EQ(elapsed, e.tstates);
-  EXPECT_EQ(readIndex, t.reads.size()) << "port reads";
-  ASSERT_EQ(writesSeen.size(), t.writes.size()) << "port writes";
-  for (size_t k = 0; k < writesSeen.size(); ++k) {
-    EXPECT_EQ(writesSeen[k].port, t.writes[k].port);
-    EXPECT_EQ(writesSeen[k].data, t.writes[k].data);
+  EXPECT_EQ(io.readIndex, t.reads.size()) << "port reads";
+  ASSERT_EQ(io.writesSeen.size(), t.writes.size()) << "port writes";
+  for (size_t k = 0; k < io.writesSeen.size(); ++k) {
+    EXPECT_EQ(io.writesSeen[k].port, t.writes[k].port);
+    EXPECT_EQ(io.writesSeen[k].data, t.writes[k].data);
   }
   for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(cpu->Memory.Bytes[a], expectedMemory[a]) << "memory at " << a;
 }

@@ -2,28 +2,25 @@
 
 namespace {
 
-TTestMachine* active = nullptr;
+TTestMachine& MachineOf(const TZ80& cpu) { return *static_cast<TTestMachine*>(cpu.Context); }
 
-void RecordOut(TZ80& cpu, uint16_t port, uint8_t v) { active->Outputs.push_back({port, v, cpu.TStateCounter}); }
+void RecordOut(TZ80& cpu, uint16_t port, uint8_t v) { MachineOf(cpu).Outputs.push_back({port, v, cpu.TStateCounter}); }
 
 void RecordIn(TZ80& cpu, uint16_t port, uint8_t& v) {
-  active->Inputs.push_back({port, active->InputByte, cpu.TStateCounter});
-  v = active->InputByte;
+  TTestMachine& machine = MachineOf(cpu);
+  machine.Inputs.push_back({port, machine.InputByte, cpu.TStateCounter});
+  v = machine.InputByte;
 }
 
 }  // namespace
 
 TTestMachine::TTestMachine() {
-  active = this;
+  Cpu->Context = this;
   Cpu->OutPortHandler = RecordOut;
   Cpu->InPortHandler = RecordIn;
   Cpu->FrameLength = 69888;
   Cpu->TStateCounter = 1000;  // past the interrupt window unless a test says otherwise
   Cpu->I = 3;
-}
-
-TTestMachine::~TTestMachine() {
-  if (active == this) active = nullptr;
 }
 
 void TTestMachine::Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {

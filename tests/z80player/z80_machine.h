@@ -22,7 +22,6 @@ struct TTestMachine {
   uint8_t InputByte = 0xFF;
 
   TTestMachine();
-  ~TTestMachine();
   TTestMachine(const TTestMachine&) = delete;
   TTestMachine& operator=(const TTestMachine&) = delete;
 

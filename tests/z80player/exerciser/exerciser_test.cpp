@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cpm_harness.h"
+#include "devkit/cpm_harness.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "render/chip/fir.h"
+#include "chip/fir.h"
 
 #include <cmath>
 #include <cstdint>
+
+#include "chip/timing.h"
 
 namespace ay {
 
@@ -12,7 +14,6 @@ constexpr double kLowRateStopband = 22050.0;
 constexpr int32_t kInterpolateFromRate = 44100;
 constexpr int64_t kMaxClockTaps = 175000000;  // clock x taps: caps work per second
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
-constexpr int32_t kTickCycles = 8;
 
 int32_t RoundEven(long double v) { return static_cast<int32_t>(std::llrint(v)); }
 
@@ -67,7 +68,7 @@ void SetupFilter(bool enabled, int32_t sampleRate, int32_t ayFrequency, TFilter&
 }
 
 void AllocFIRDelayLines(const TFilter& filter, TFilt_K& left, TFilt_K& right, int32_t& index) {
-  if (filter.FilterMode < 0) {
+  if (filter.FilterMode == kFilterAverage) {
     left.clear();
     right.clear();
     return;

@@ -1,11 +1,11 @@
 // Whole-file replacement through a temporary file and a rename.
-#include "frontend/replace_file.h"
+#include "runtime/replace_file.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "core/runtime_error.h"
+#include "runtime/run_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/chip/ay_chip.h"
+#include "chip/ay_chip.h"
 
 namespace ay {
 
@@ -8,70 +8,12 @@ constexpr int32_t kEnvelopeAbove = 32;  // start of the decaying shapes
 constexpr int32_t kEnvelopeBelow = -1;  // start of the attacking shapes
 constexpr uint8_t kShapeCount = 16;
 
-// Shapes 4-7 and 15: attack, then silence.
-void EnvelopeAttackSilence(TSoundChip& c) {
-  if (!c.EnvelopeRunning) return;
-  if (++c.EnvelopePosition == kEnvelopeAbove) {
-    c.EnvelopeRunning = false;
-    c.EnvelopePosition = 0;
-  }
-}
-
-// Shape 8: falling saw-tooth.
-void EnvelopeFallingSaw(TSoundChip& c) { c.EnvelopePosition = (c.EnvelopePosition - 1) & kEnvelopeTop; }
-
-// Shape 12: rising saw-tooth.
-void EnvelopeRisingSaw(TSoundChip& c) { c.EnvelopePosition = (c.EnvelopePosition + 1) & kEnvelopeTop; }
-
-// Shape 10: triangle starting downward; the flag is the direction.
-void EnvelopeTriangleDown(TSoundChip& c) {
-  if (c.EnvelopeRunning) {
-    if (--c.EnvelopePosition < 0) {
-      c.EnvelopeRunning = false;
-      c.EnvelopePosition = 0;
-    }
-  } else if (++c.EnvelopePosition == kEnvelopeAbove) {
-    c.EnvelopeRunning = true;
-    c.EnvelopePosition = kEnvelopeTop;
-  }
-}
-
-// Shape 11: decay, then hold the top.
-void EnvelopeDecayTop(TSoundChip& c) {
-  if (!c.EnvelopeRunning) return;
-  if (--c.EnvelopePosition < 0) {
-    c.EnvelopeRunning = false;
-    c.EnvelopePosition = kEnvelopeTop;
-  }
-}
-
-// Shape 13: attack, then hold the top.
-void EnvelopeAttackTop(TSoundChip& c) {
-  if (!c.EnvelopeRunning) return;
-  if (++c.EnvelopePosition == kEnvelopeAbove) {
-    c.EnvelopeRunning = false;
-    c.EnvelopePosition = kEnvelopeTop;
-  }
-}
-
-// Shape 14: triangle starting upward; the flag is the direction.
-void EnvelopeTriangleUp(TSoundChip& c) {
-  if (c.EnvelopeRunning) {
-    if (++c.EnvelopePosition == kEnvelopeAbove) {
-      c.EnvelopeRunning = false;
-      c.EnvelopePosition = kEnvelopeTop;
-    }
-  } else if (--c.EnvelopePosition < 0) {
-    c.EnvelopeRunning = true;
-    c.EnvelopePosition = 0;
-  }
-}
-
-constexpr TEnvelopeStep kShapeSteps[kShapeCount] = {
-    EnvelopeDecayHold,     EnvelopeDecayHold,     EnvelopeDecayHold,    EnvelopeDecayHold,
-    EnvelopeAttackSilence, EnvelopeAttackSilence, EnvelopeAttackSilence, EnvelopeAttackSilence,
-    EnvelopeFallingSaw,    EnvelopeDecayHold,     EnvelopeTriangleDown, EnvelopeDecayTop,
-    EnvelopeRisingSaw,     EnvelopeAttackTop,     EnvelopeTriangleUp,   EnvelopeAttackSilence,
+// The rule of each shape 0..15.
+constexpr TEnvelopeRuleIndex kShapeRules[kShapeCount] = {
+    kEnvelopeDecayHold,     kEnvelopeDecayHold,     kEnvelopeDecayHold,     kEnvelopeDecayHold,
+    kEnvelopeAttackSilence, kEnvelopeAttackSilence, kEnvelopeAttackSilence, kEnvelopeAttackSilence,
+    kEnvelopeFallingSaw,    kEnvelopeDecayHold,     kEnvelopeTriangleDown,  kEnvelopeDecayTop,
+    kEnvelopeRisingSaw,     kEnvelopeAttackTop,     kEnvelopeTriangleUp,    kEnvelopeAttackSilence,
 };
 
 // Mixer bits: tone A, B, C in bits 0..2, noise A, B, C in bits 3..5.
@@ -79,9 +21,19 @@ constexpr int kMixerNoiseShift = 3;
 
 }  // namespace
 
-void EnvelopeDecayHold(TSoundChip& c) {
-  if (!c.EnvelopeRunning) return;
-  if (--c.EnvelopePosition == 0) c.EnvelopeRunning = false;
+void StepEnvelope(TSoundChip& c) {
+  const TEnvelopeMove& move = c.EnvelopeRunning ? c.EnvelopeStep->Running : c.EnvelopeStep->Stopped;
+  if (move.Step == 0) return;
+  // Wraps at 32 bits rather than overflowing: after a shape write of 16 or
+  // more (possible only unmasked) a ramp may start beyond its end.
+  auto position = static_cast<int32_t>(static_cast<uint32_t>(c.EnvelopePosition) + static_cast<uint32_t>(move.Step));
+  if (move.Wraps) {
+    position &= kEnvelopeTop;
+  } else if (move.Below ? position < move.End : position == move.End) {
+    c.EnvelopeRunning = move.RunningAfter;
+    position = move.PositionAfter;
+  }
+  c.EnvelopePosition = position;
 }
 
 namespace {
@@ -154,10 +106,7 @@ void SkipQuietTicks(TSoundChip& chip, uint32_t ticks) {
   }
   // A shape that has come to rest steps without moving: only its counter
   // needs to advance.
-  const bool resting = !chip.EnvelopeRunning &&
-                       (chip.EnvelopeStep == EnvelopeDecayHold || chip.EnvelopeStep == EnvelopeAttackSilence ||
-                        chip.EnvelopeStep == EnvelopeDecayTop || chip.EnvelopeStep == EnvelopeAttackTop);
-  if (resting && ticks > 0) {
+  if (EnvelopeResting(chip) && ticks > 0) {
     const uint32_t period = chip.Registers.EnvelopePeriod();
     const uint32_t reset = TicksToEnvelopeReset(chip.EnvelopeCounter, period);
     if (ticks < reset) {
@@ -168,7 +117,7 @@ void SkipQuietTicks(TSoundChip& chip, uint32_t ticks) {
     return;
   }
   for (uint32_t left = ticks; left > 0;) {
-    if (chip.EnvelopeCounter == 0) chip.EnvelopeStep(chip);
+    if (chip.EnvelopeCounter == 0) StepEnvelope(chip);
     const uint32_t reset = TicksToEnvelopeReset(chip.EnvelopeCounter, chip.Registers.EnvelopePeriod());
     if (reset > left) {
       chip.EnvelopeCounter += left;
@@ -192,7 +141,7 @@ void SetEnvelopeShape(TSoundChip& chip, uint8_t shape) {
   chip.EnvelopeRunning = true;
   chip.EnvelopePosition = (shape & kShapeAttackBit) ? kEnvelopeBelow : kEnvelopeAbove;
   chip.Registers.Index[kRegEnvelopeShape] = shape;
-  if (shape < kShapeCount) chip.EnvelopeStep = kShapeSteps[shape];
+  if (shape < kShapeCount) chip.EnvelopeStep = &kEnvelopeRules[kShapeRules[shape]];
 }
 
 void SetAmplitude(TSoundChip& chip, int ch, uint8_t value) {
@@ -222,36 +171,38 @@ void ResetGenerators(TSoundChip& chip) {
 
 namespace {
 
-constexpr uint8_t kToneHighMask = 0x0F;
-constexpr uint8_t kNoiseRegMask = 0x1F;
-constexpr uint8_t kMixerRegMask = 0x3F;
-constexpr uint8_t kAmplitudeRegMask = 0x1F;
-constexpr uint8_t kShapeRegMask = 0x0F;
+// The bits each register holds: tone high bytes 4, noise 5, mixer 6,
+// amplitudes 5, envelope shape 4; the others the whole byte.
+constexpr uint8_t kRegisterMask[kRegisterCount] = {
+    0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F,  // tone A, B, C
+    0x1F,                                // noise
+    0x3F,                                // mixer
+    0x1F, 0x1F, 0x1F,                    // amplitudes A, B, C
+    0xFF, 0xFF,                          // envelope period
+    0x0F,                                // envelope shape
+};
 
-void WriteRegister(TSoundChip& chip, int32_t reg, uint8_t value, bool masked) {
-  const auto mask = [masked, value](uint8_t m) { return masked ? static_cast<uint8_t>(value & m) : value; };
+// Stores the value; the mixer, the amplitudes and the shape go through
+// their setters, which derive the chip's state from them.
+void WriteRegister(TSoundChip& chip, int32_t reg, uint8_t value) {
   switch (reg) {
-    case kRegToneAHigh: case kRegToneBHigh: case kRegToneCHigh:
-      chip.Registers.Index[reg] = mask(kToneHighMask);
-      break;
-    case kRegNoise: chip.Registers.Index[reg] = mask(kNoiseRegMask); break;
-    case kRegMixer: SetMixer(chip, mask(kMixerRegMask)); break;
-    case kRegAmplitudeA: case kRegAmplitudeB: case kRegAmplitudeC:
-      SetAmplitude(chip, reg - kRegAmplitudeA, mask(kAmplitudeRegMask));
-      break;
-    case kRegEnvelopeShape: SetEnvelopeShape(chip, mask(kShapeRegMask)); break;
-    default:
-      if (reg >= 0 && reg < kRegisterCount) chip.Registers.Index[reg] = value;
-      break;
+    case kRegMixer: SetMixer(chip, value); break;
+    case kRegAmplitudeA: case kRegAmplitudeB: case kRegAmplitudeC: SetAmplitude(chip, reg - kRegAmplitudeA, value); break;
+    case kRegEnvelopeShape: SetEnvelopeShape(chip, value); break;
+    default: chip.Registers.Index[reg] = value; break;
   }
 }
 
+bool IsRegister(int32_t reg) { return reg >= 0 && reg < kRegisterCount; }
+
 }  // namespace
 
-void SetAYRegister(TSoundChip& chip, int32_t reg, uint8_t value) { WriteRegister(chip, reg, value, true); }
+void SetAYRegister(TSoundChip& chip, int32_t reg, uint8_t value) {
+  if (IsRegister(reg)) WriteRegister(chip, reg, static_cast<uint8_t>(value & kRegisterMask[reg]));
+}
 
 void SetAYRegisterUnmasked(TSoundChip& chip, int32_t reg, uint8_t value) {
-  WriteRegister(chip, reg, value, false);
+  if (IsRegister(reg)) WriteRegister(chip, reg, value);
 }
 
 }  // namespace ay

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/chip/fir.h"
-#include "render/chip/resampler.h"
+#include "chip/fir.h"
+#include "chip/resampler.h"
 
 using namespace ay;
 

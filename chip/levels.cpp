@@ -1,4 +1,4 @@
-#include "render/chip/levels.h"
+#include "chip/levels.h"
 
 #include <algorithm>
 

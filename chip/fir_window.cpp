@@ -1,4 +1,4 @@
-#include "render/chip/fir_window.h"
+#include "chip/fir_window.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -8,7 +8,7 @@ namespace ay {
 
 void ResetFirWindow(const TFilter& filter, TFirWindow& window) {
   window.Next = 0;
-  if (filter.FilterMode < 0 || filter.FIRKernel.empty()) {
+  if (filter.FilterMode == kFilterAverage || filter.FIRKernel.empty()) {
     window.Taps = 0;
     window.Size = 0;
     window.Reversed.clear();

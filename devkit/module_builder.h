@@ -1,6 +1,6 @@
-// Small modules made in code for tests: a position list, patterns with the
-// cells a test sets, samples and ornaments. Everything not set keeps the
-// defaults of NewModule and NewPattern.
+// Small modules made in code for the tests and the benchmarks: a position
+// list, patterns with the cells a caller sets, samples and ornaments.
+// Everything not set keeps the defaults of NewModule and NewPattern.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "render/chip/ay_chip.h"
+#include "chip/ay_chip.h"
 
 using namespace ay;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/chip/amplitudes.h"
+#include "chip/amplitudes.h"
 
 namespace ay {
 

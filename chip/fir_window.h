@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/chip/fir.h"
+#include "chip/fir.h"
 
 namespace ay {
 

@@ -1,25 +1,13 @@
-// The failure helpers: strict number conversion, files that cannot be
-// opened, text lines with foreign line ends, and the top-level handler.
+// The file helpers: files that cannot be opened or written, whole files as
+// bytes and as text lines with foreign line ends, pieces written in turn,
+// and the top-level handler.
+#include "runtime/files.h"
+
 #include <gtest/gtest.h>
 
-#include "core/run_main.h"
-#include "core/runtime_error.h"
+#include "runtime/numbers.h"
+#include "runtime/run_main.h"
 #include "support/temp_file.h"
-
-TEST(ParseInteger, AcceptsDecimalWithOptionalMinus) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"0", 0}, {"7", 7}, {"-2", -2}, {"0012", 12}, {"-0", 0},
-      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"65535", 65535},
-  };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseInteger(text), value) << text;
-}
-
-TEST(ParseInteger, RejectsAnythingElse) {
-  for (const char* text : {"", "-", " 1", "1 ", "1\r", "+1", "1a", "0x10", "$10", "--1", "1-",
-                           "2147483648", "-2147483649", "99999999999999999999"}) {
-    EXPECT_THROW(ParseInteger(text), TRunError) << '"' << text << '"';
-  }
-}
 
 TEST(OpenForReading, MissingFileThrows) {
   TTempFile file("present.txt", std::string_view("x"));
@@ -47,6 +35,34 @@ TEST(WriteTextLines, EndsEveryLineWithALineFeed) {
   TTempFile file("out.txt");
   WriteTextLines(file.Path(), {"1 2", "", "-1"});
   EXPECT_EQ(file.ReadText(), "1 2\n\n-1\n");
+}
+
+TEST(ReadFileBytes, ReadsEveryByteOrThrows) {
+  const std::vector<uint8_t> bytes = {0, 0x0A, 0x0D, 0xFF, 0x1A, 0};
+  TTempFile file("bytes.bin", bytes);
+  EXPECT_EQ(ReadFileBytes(file.Path()), bytes);
+  EXPECT_THROW(ReadFileBytes(file.Folder() + "/missing.bin"), TRunError);
+}
+
+TEST(TOutputFile, WritesThePiecesInTurnAndEmptiesAnOldFile) {
+  TTempFile file("out.raw", std::string_view("an older and longer content"));
+  TOutputFile out(file.Path());
+  const uint8_t first[] = {'a', 'b'};
+  const uint8_t second[] = {'c'};
+  out.Write(first, sizeof first);
+  out.Write(second, 0);
+  out.Write(second, sizeof second);
+  out.Finish();
+  EXPECT_EQ(file.ReadText(), "abc");
+  EXPECT_THROW(TOutputFile(file.Folder() + "/no_such_dir/x.raw"), TRunError);
+}
+
+TEST(SameFile, TwoNamesOfOneFile) {
+  TTempFile file("a.txt", std::string_view("x"));
+  TTempFile other("b.txt", std::string_view("x"));
+  EXPECT_TRUE(SameFile(file.Path(), file.Folder() + "/./a.txt"));
+  EXPECT_FALSE(SameFile(file.Path(), other.Path()));
+  EXPECT_FALSE(SameFile(file.Path(), file.Folder() + "/missing.txt"));
 }
 
 TEST(RunMain, PassesTheBodysExitCode) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/chip/levels.h"
+#include "chip/levels.h"
 
 using namespace ay;
 

@@ -1,7 +1,17 @@
-// File and number helpers that report failure by throwing TRunError.
-#include "core/runtime_error.h"
+// File helpers that report failure by throwing TRunError.
+#include "runtime/files.h"
 
-#include <limits>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+[[noreturn]] void RaiseCannotWrite(const std::string& path) {
+  throw TRunError("cannot write file: \"" + path + "\"");
+}
+
+}  // namespace
 
 std::ifstream OpenForReading(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -18,32 +28,23 @@ std::ofstream OpenForWriting(const std::string& path) {
 void FinishWriting(std::ofstream& out, const std::string& path) {
   out.flush();
   out.close();
-  if (!out) throw TRunError("cannot write file: \"" + path + "\"");
+  if (!out) RaiseCannotWrite(path);
 }
 
-namespace {
-[[noreturn]] void RaiseNotAnInteger(std::string_view text) {
-  throw TRunError("\"" + std::string(text) + "\" is not a valid integer value");
-}
-}  // namespace
+TOutputFile::TOutputFile(const std::string& path) : path_(path), out_(OpenForWriting(path)) {}
 
-int32_t ParseInteger(std::string_view text) {
-  std::string_view digits = text;
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (negative) digits.remove_prefix(1);
-  if (digits.empty()) RaiseNotAnInteger(text);
-  // Accumulate the magnitude in 64 bits; stop as soon as it leaves 32 bits.
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  int64_t value = 0;
-  for (char ch : digits) {
-    if (ch < '0' || ch > '9' || value > kLimit) RaiseNotAnInteger(text);
-    value = value * 10 + (ch - '0');
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-    RaiseNotAnInteger(text);
-  }
-  return static_cast<int32_t>(value);
+void TOutputFile::Write(const uint8_t* bytes, size_t count) {
+  out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+  if (!out_) RaiseCannotWrite(path_);
+}
+
+void TOutputFile::Finish() { FinishWriting(out_, path_); }
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in = OpenForReading(path);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw TRunError("cannot read file: \"" + path + "\"");
+  return bytes;
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
@@ -63,4 +64,9 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
   std::ofstream out = OpenForWriting(path);
   for (const std::string& line : lines) out << line << '\n';
   FinishWriting(out, path);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
 }

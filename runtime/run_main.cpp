@@ -1,5 +1,5 @@
 // Top-level failure handler shared by every program.
-#include "core/run_main.h"
+#include "runtime/run_main.h"
 
 #include <cstdio>
 #include <exception>

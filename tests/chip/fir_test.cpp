@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <random>
 
-#include "render/chip/fir.h"
-#include "render/chip/fir_window.h"
+#include "chip/fir.h"
+#include "chip/fir_window.h"
 
 using namespace ay;
 

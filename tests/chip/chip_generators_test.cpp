@@ -2,7 +2,7 @@
 // setters derived from them.
 #include <gtest/gtest.h>
 
-#include "render/chip/ay_chip.h"
+#include "chip/ay_chip.h"
 
 TEST(ChipGenerators, ResetKeepsRegistersAndClearsTheGenerators) {
   ay::TSoundChip chip;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/chip/ay_chip.h"
+#include "chip/ay_chip.h"
 
 using namespace ay;
 

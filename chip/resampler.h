@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/chip/fir.h"
-#include "render/chip/fir_window.h"
+#include "chip/fir.h"
+#include "chip/fir_window.h"
 
 namespace ay {
 
@@ -102,7 +102,7 @@ inline void RestartWindow(TResampler& r) {
 
 // Ticks the source `count` times and feeds the values to the filter and
 // the window; the hot state lives in locals for the length of the run.
-template <int32_t Mode, bool Stereo, class Source>
+template <TFilterMode Mode, bool Stereo, class Source>
 inline void TickRun(TResampler& r, Source& source, uint32_t count) {
   constexpr bool filtered = Mode != kFilterAverage;
   int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
@@ -153,7 +153,7 @@ inline void TickRun(TResampler& r, Source& source, uint32_t count) {
 // when a sample falls due; averaging needs every filtered tick. The
 // Prev/Last pair is kept only where interpolation reads it, the sums only
 // where averaging does.
-template <int32_t Mode, TOutputFormat F, class Source>
+template <TFilterMode Mode, TOutputFormat F, class Source>
 void Run(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const uint32_t ticks = WholeFrameTicks(r);
@@ -196,13 +196,11 @@ void Run(TResampler& r, Source& source, void* buffer) {
 }
 
 template <TOutputFormat F, class Source>
-void RunFormat(int32_t mode, TResampler& r, Source& source, void* buffer) {
-  if (mode > 0) {
-    Run<kFilterFIRInterpolate, F>(r, source, buffer);
-  } else if (mode == 0) {
-    Run<kFilterFIRAverage, F>(r, source, buffer);
-  } else {
-    Run<kFilterAverage, F>(r, source, buffer);
+void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
+  switch (mode) {
+    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F>(r, source, buffer); break;
+    case kFilterFIRAverage: Run<kFilterFIRAverage, F>(r, source, buffer); break;
+    case kFilterAverage: Run<kFilterAverage, F>(r, source, buffer); break;
   }
 }
 
@@ -215,7 +213,7 @@ void RunFormat(int32_t mode, TResampler& r, Source& source, void* buffer) {
 // its levels and answers how many ticks (1 to most) that value lasts; it
 // has then advanced its chips by that many ticks.
 template <class Source>
-void Synthesize(TOutputFormat format, int32_t filterMode, TResampler& r, Source& source, void* buffer) {
+void Synthesize(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
   switch (format) {
     case TOutputFormat::Stereo16: detail::RunFormat<TOutputFormat::Stereo16>(filterMode, r, source, buffer); break;
     case TOutputFormat::Stereo8: detail::RunFormat<TOutputFormat::Stereo8>(filterMode, r, source, buffer); break;

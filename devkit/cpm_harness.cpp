@@ -1,4 +1,4 @@
-#include "cpm_harness.h"
+#include "devkit/cpm_harness.h"
 
 #include <fstream>
 #include <iterator>
@@ -20,25 +20,25 @@ constexpr uint8_t kBdosPrintString = 9;
 constexpr int32_t kLongFrame = 1 << 30;
 constexpr int32_t kFrameStart = kInterruptWindow;
 
-TCpmRun* current = nullptr;
+TCpmRun& RunOf(const TZ80& cpu) { return *static_cast<TCpmRun*>(cpu.Context); }
 
 void PrintString(TZ80& cpu) {
   uint32_t address = DE(cpu).Word();
   for (uint32_t n = 0; n < 0x10000; ++n, ++address) {
     const char c = static_cast<char>(cpu.Memory.Bytes[address & 0xFFFF]);
     if (c == '$') return;
-    current->Output += c;
+    RunOf(cpu).Output += c;
   }
 }
 
 void HarnessOut(TZ80& cpu, uint16_t port, uint8_t) {
   const uint8_t low = static_cast<uint8_t>(port & 0xFF);
   if (low == kExitPort) {
-    current->Finished = true;
+    RunOf(cpu).Finished = true;
     cpu.TStateCounter = cpu.FrameLength;
   } else if (low == kBdosPort) {
     const uint8_t function = BC(cpu).Low;
-    if (function == kBdosPrintChar) current->Output += static_cast<char>(DE(cpu).Low);
+    if (function == kBdosPrintChar) RunOf(cpu).Output += static_cast<char>(DE(cpu).Low);
     if (function == kBdosPrintString) PrintString(cpu);
   }
 }
@@ -66,7 +66,7 @@ TCpmRun RunCpmProgram(const std::vector<uint8_t>& program, uint64_t maxInstructi
   cpu->TStateCounter = kFrameStart;
   cpu->OutPortHandler = HarnessOut;
   cpu->InPortHandler = HarnessIn;
-  current = &run;
+  cpu->Context = &run;
   TZ80& z = *cpu;
   uint64_t steps = 0;  // a local, so that the loop keeps it in a register
   while (!run.Finished && steps < maxInstructions) {
@@ -77,7 +77,6 @@ TCpmRun RunCpmProgram(const std::vector<uint8_t>& program, uint64_t maxInstructi
     z.TStateCounter -= z.FrameLength - kFrameStart;
   }
   run.Instructions = steps;
-  current = nullptr;
   return run;
 }
 

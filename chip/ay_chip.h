@@ -11,8 +11,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/chip/ay_registers.h"
-#include "render/chip/levels.h"
+#include "chip/ay_registers.h"
+#include "chip/levels.h"
 
 namespace ay {
 
@@ -26,12 +26,52 @@ constexpr uint8_t kAmplitudeEnvelopeBit = 0x10;
 constexpr uint8_t kShapeAttackBit = 0x04;
 constexpr int32_t kEnvelopeTop = 31;
 
-struct TSoundChip;
-using TEnvelopeStep = void (*)(TSoundChip&);
+// How one envelope step moves the position: Step is added (0: the position
+// holds). A saw-tooth wraps around 0..31; otherwise the ramp ends when the
+// position reaches End, or falls below it when Below is set, and the flag
+// and the position then become RunningAfter and PositionAfter.
+struct TEnvelopeMove {
+  int8_t Step = 0;
+  bool Wraps = false;
+  bool Below = false;
+  int8_t End = 0;
+  bool RunningAfter = false;
+  int8_t PositionAfter = 0;
+};
 
-// The step rule of shapes 0-3 and 9 (decay, then silence); the others are
-// installed by SetEnvelopeShape.
-void EnvelopeDecayHold(TSoundChip& chip);
+// The step rule of a group of shapes: its move while EnvelopeRunning is set
+// and while it is clear. For the one-shot shapes the flag means "still
+// moving", for the triangles it is the direction.
+struct TEnvelopeRule {
+  TEnvelopeMove Running;
+  TEnvelopeMove Stopped;
+};
+
+enum TEnvelopeRuleIndex : int {
+  kEnvelopeDecayHold,      // shapes 0-3 and 9: decay, then hold 0
+  kEnvelopeAttackSilence,  // 4-7 and 15: attack, then hold 0
+  kEnvelopeFallingSaw,     // 8
+  kEnvelopeTriangleDown,   // 10
+  kEnvelopeDecayTop,       // 11: decay, then hold 31
+  kEnvelopeRisingSaw,      // 12
+  kEnvelopeAttackTop,      // 13: attack, then hold 31
+  kEnvelopeTriangleUp,     // 14
+  kEnvelopeRuleCount,
+};
+
+// Each move: step, wraps, below, end, running after, position after. A
+// decaying shape starts at 32, an attacking one at -1 (SetEnvelopeShape).
+inline constexpr TEnvelopeRule kEnvelopeRules[kEnvelopeRuleCount] = {
+    // while running                     while stopped
+    {{-1, false, false, 0, false, 0},    {}},                                // decay hold: reaches 0, stays
+    {{+1, false, false, 32, false, 0},   {}},                                // attack silence: 32 drops to 0
+    {{-1, true},                         {-1, true}},                        // falling saw
+    {{-1, false, true, 0, false, 0},     {+1, false, false, 32, true, 31}},  // triangle down
+    {{-1, false, true, 0, false, 31},    {}},                                // decay top: below 0 jumps to 31
+    {{+1, true},                         {+1, true}},                        // rising saw
+    {{+1, false, false, 32, false, 31},  {}},                                // attack top: holds 31
+    {{+1, false, false, 32, false, 31},  {-1, false, true, 0, true, 0}},     // triangle up
+};
 
 struct TSoundChip {
   TRegisterAY Registers;
@@ -42,11 +82,19 @@ struct TSoundChip {
   uint32_t EnvelopeCounter = 0;
   int32_t ToneOutput[kChannelCount] = {};  // 0 or 1
   uint32_t NoiseGenerator = kNoiseReset;   // bits 0..16
-  TEnvelopeStep EnvelopeStep = &EnvelopeDecayHold;
+  const TEnvelopeRule* EnvelopeStep = &kEnvelopeRules[kEnvelopeDecayHold];  // the current shape's rule
   bool ToneEnabled[kChannelCount] = {};
   bool NoiseEnabled[kChannelCount] = {};
   bool FixedAmplitude[kChannelCount] = {};
 };
+
+// One envelope step by the current shape's rule.
+void StepEnvelope(TSoundChip& chip);
+
+// A shape that has come to rest: its steps no longer move the position.
+inline bool EnvelopeResting(const TSoundChip& chip) {
+  return !chip.EnvelopeRunning && chip.EnvelopeStep->Stopped.Step == 0;
+}
 
 inline uint32_t NoiseStep(uint32_t seed) {
   return (((seed << 1) | 1u) ^ ((seed >> 13) & 1u) ^ (seed >> 16)) & kNoiseMask;
@@ -71,7 +119,7 @@ inline bool ChipTick(TSoundChip& chip) {
     moved = true;
   }
   if (chip.EnvelopeCounter == 0) {
-    chip.EnvelopeStep(chip);
+    StepEnvelope(chip);
     moved = true;
   }
   ++chip.EnvelopeCounter;

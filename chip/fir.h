@@ -24,7 +24,7 @@ constexpr int32_t kFIRScaleShift = 24;
 constexpr int64_t kFIRScale = int64_t{1} << kFIRScaleShift;
 
 struct TFilter {
-  int32_t FilterMode = kFilterFIRInterpolate;
+  TFilterMode FilterMode = kFilterFIRInterpolate;
   TFilt_K FIRKernel;
   int32_t FIRLastIndex = 0;      // N - 1
   std::string FilterDescription;

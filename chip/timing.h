@@ -1,0 +1,23 @@
+// Chip time against output time: one tick is eight cycles of the chip
+// clock; the resampler counts ticks per output sample in 16.16 fixed point
+// and the frame loops count ticks per frame. Values computed in double
+// precision are rounded to nearest, ties to even.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+namespace ay {
+
+constexpr int32_t kTickCycles = 8;
+
+// Ticks per output sample in 16.16: clock / 8 / rate x 65536.
+inline int32_t SampleStepFor(int32_t sampleRate, int32_t ayFrequency) {
+  return static_cast<int32_t>(std::nearbyint((8192.0 / sampleRate) * ayFrequency));
+}
+
+// Ticks per frame at a frame rate given in thousandths of a hertz.
+inline int32_t TicksPerFrameFor(int32_t ayFrequency, int32_t interruptFrequency) {
+  return static_cast<int32_t>(std::nearbyint(ayFrequency / ((interruptFrequency / 1000.0) * kTickCycles)));
+}
+
+}  // namespace ay
