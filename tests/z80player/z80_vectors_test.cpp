@@ -1,5 +1,5 @@
-// The per-instruction vectors of the third-party Z80 test set (fuse-tests.in and
-// fuse-tests.expected): registers, changed memory, T-states and the port
+// The per-instruction vectors of the third-party Z80 test set (z80-vectors.in and
+// z80-vectors.expected): registers, changed memory, T-states and the port
 // writes must match, except where this processor follows its own rules on
 // purpose (the table kRuleDifferences). MEMPTR, IFF2, the halted flag and
 // the bus events other than port writes are not modelled and not compared.
@@ -25,7 +25,7 @@ struct TMemoryBlock {
 };
 
 // One side of a vector: the registers and what memory holds.
-struct TFuseState {
+struct TVectorState {
   uint16_t af = 0, bc = 0, de = 0, hl = 0, af2 = 0, bc2 = 0, de2 = 0, hl2 = 0, ix = 0, iy = 0, sp = 0, pc = 0;
   uint8_t i = 0, r = 0;
   bool iff1 = false;
@@ -39,9 +39,9 @@ struct TPortEvent {
   uint8_t data;
 };
 
-struct TFuseTest {
+struct TVectorTest {
   std::string name;
-  TFuseState in, out;
+  TVectorState in, out;
   std::vector<TPortEvent> reads, writes;
 };
 
@@ -111,7 +111,7 @@ uint16_t Hex(const std::string& s) { return static_cast<uint16_t>(std::stoul(s, 
 
 // "AF BC DE HL AF' BC' DE' HL' IX IY SP PC MEMPTR" and
 // "I R IFF1 IFF2 IM halted tstates".
-bool ReadRegisters(std::istream& in, TFuseState& s) {
+bool ReadRegisters(std::istream& in, TVectorState& s) {
   std::string w[13];
   for (std::string& x : w) in >> x;
   std::string i, r, iff1, iff2, im, halted;
@@ -128,7 +128,7 @@ bool ReadRegisters(std::istream& in, TFuseState& s) {
 
 // Memory lines "address byte ... -1", then a lone "-1" (input) or a blank
 // line (expected output) ends the list.
-void ReadMemory(std::istream& in, TFuseState& s, bool endsWithMinusOne) {
+void ReadMemory(std::istream& in, TVectorState& s, bool endsWithMinusOne) {
   std::string line;
   std::getline(in, line);  // rest of the register line
   while (std::getline(in, line)) {
@@ -146,14 +146,14 @@ void ReadMemory(std::istream& in, TFuseState& s, bool endsWithMinusOne) {
   }
 }
 
-std::vector<TFuseTest> ReadFuseTests() {
+std::vector<TVectorTest> ReadVectorTests() {
   const std::string dir = std::string(AYT_Z80_FILES_DIR) + "/";
-  std::ifstream in(dir + "fuse-tests.in");
-  std::ifstream expected(dir + "fuse-tests.expected");
-  std::vector<TFuseTest> tests;
+  std::ifstream in(dir + "z80-vectors.in");
+  std::ifstream expected(dir + "z80-vectors.expected");
+  std::vector<TVectorTest> tests;
   std::string name;
   while (in >> name) {
-    TFuseTest t;
+    TVectorTest t;
     t.name = name;
     if (!ReadRegisters(in, t.in)) break;
     ReadMemory(in, t.in, true);
@@ -161,7 +161,7 @@ std::vector<TFuseTest> ReadFuseTests() {
   }
   size_t index = 0;
   while (expected >> name && index < tests.size()) {
-    TFuseTest& t = tests[index++];
+    TVectorTest& t = tests[index++];
     EXPECT_EQ(name, t.name);
     std::string line;
     std::getline(expected, line);
@@ -182,18 +182,18 @@ std::vector<TFuseTest> ReadFuseTests() {
 
 // The port traffic of one vector, the processor's context: input answers
 // come from the vector's port reads, in order.
-struct TFusePorts {
+struct TVectorPorts {
   const std::vector<TPortEvent>* pendingReads = nullptr;
   size_t readIndex = 0;
   std::vector<TPortEvent> writesSeen;
 };
 
-void FuseOut(TZ80& cpu, uint16_t port, uint8_t v) {
-  static_cast<TFusePorts*>(cpu.Context)->writesSeen.push_back({port, v});
+void VectorOut(TZ80& cpu, uint16_t port, uint8_t v) {
+  static_cast<TVectorPorts*>(cpu.Context)->writesSeen.push_back({port, v});
 }
 
-void FuseIn(TZ80& cpu, uint16_t port, uint8_t& v) {
-  TFusePorts& io = *static_cast<TFusePorts*>(cpu.Context);
+void VectorIn(TZ80& cpu, uint16_t port, uint8_t& v) {
+  TVectorPorts& io = *static_cast<TVectorPorts*>(cpu.Context);
   if (io.readIndex < io.pendingReads->size()) {
     EXPECT_EQ((*io.pendingReads)[io.readIndex].port, port);
     v = (*io.pendingReads)[io.readIndex++].data;
@@ -202,7 +202,7 @@ void FuseIn(TZ80& cpu, uint16_t port, uint8_t& v) {
   }
 }
 
-void SetUpState(TZ80& cpu, const TFuseState& s) {
+void SetUpState(TZ80& cpu, const TVectorState& s) {
   cpu.AFStorage[0].SetWord(s.af);
   cpu.CommonRegisterStorage[0].BC.SetWord(s.bc);
   cpu.CommonRegisterStorage[0].DE.SetWord(s.de);
@@ -224,14 +224,14 @@ void SetUpState(TZ80& cpu, const TFuseState& s) {
     for (size_t k = 0; k < b.bytes.size(); ++k) cpu.Memory.Bytes[(b.address + k) & 0xFFFF] = b.bytes[k];
 }
 
-void RunOne(const TFuseTest& t, const TRuleDifference* rule) {
+void RunOne(const TVectorTest& t, const TRuleDifference* rule) {
   SCOPED_TRACE(t.name);
   auto cpu = std::make_unique<TZ80>();
-  cpu->OutPortHandler = FuseOut;
-  cpu->InPortHandler = FuseIn;
+  cpu->OutPortHandler = VectorOut;
+  cpu->InPortHandler = VectorIn;
   cpu->FrameLength = kLongFrame;
   cpu->TStateCounter = kStartTState;
-  TFusePorts io;
+  TVectorPorts io;
   io.pendingReads = &t.reads;
   cpu->Context = &io;
   SetUpState(*cpu, t.in);
@@ -251,7 +251,7 @@ void RunOne(const TFuseTest& t, const TRuleDifference* rule) {
   }
 
   const uint8_t flagMask = static_cast<uint8_t>(~(rule != nullptr ? rule->ignoredFlags : 0));
-  const TFuseState& e = t.out;
+  const TVectorState& e = t.out;
   EXPECT_EQ(cpu->AFRegs->High, e.af >> 8);
   EXPECT_EQ(cpu->AFRegs->Low & flagMask, e.af & flagMask) << "F";
   EXPECT_EQ(BC(*cpu).Word(), e.bc);
@@ -283,8 +283,8 @@ void RunOne(const TFuseTest& t, const TRuleDifference* rule) {
 
 // What a two-byte no-operation leaves: PC and R advanced by 2, 8 T-states,
 // nothing else changed, no port access.
-TFuseTest AsNoOperation(const TFuseTest& t) {
-  TFuseTest n = t;
+TVectorTest AsNoOperation(const TVectorTest& t) {
+  TVectorTest n = t;
   n.out = t.in;
   n.out.memory.clear();
   n.out.pc = static_cast<uint16_t>(t.in.pc + 2);
@@ -295,10 +295,10 @@ TFuseTest AsNoOperation(const TFuseTest& t) {
   return n;
 }
 
-TEST(Z80FuseVectors, MatchExceptWhereTheRulesDiffer) {
-  const std::vector<TFuseTest> tests = ReadFuseTests();
+TEST(Z80Vectors, MatchExceptWhereTheRulesDiffer) {
+  const std::vector<TVectorTest> tests = ReadVectorTests();
   ASSERT_FALSE(tests.empty());
-  for (const TFuseTest& t : tests) {
+  for (const TVectorTest& t : tests) {
     const TRuleDifference* rule = RuleFor(t.name);
     if (rule != nullptr && rule->noOperation) {
       RunOne(AsNoOperation(t), rule);
@@ -308,11 +308,11 @@ TEST(Z80FuseVectors, MatchExceptWhereTheRulesDiffer) {
   }
 }
 
-TEST(Z80FuseVectors, EveryRuleDifferenceNamesAVector) {
-  const std::vector<TFuseTest> tests = ReadFuseTests();
+TEST(Z80Vectors, EveryRuleDifferenceNamesAVector) {
+  const std::vector<TVectorTest> tests = ReadVectorTests();
   for (const TRuleDifference& rule : kRuleDifferences) {
     bool named = false;
-    for (const TFuseTest& t : tests) named = named || RuleFor(t.name) == &rule;
+    for (const TVectorTest& t : tests) named = named || RuleFor(t.name) == &rule;
     EXPECT_TRUE(named) << rule.first << ": " << rule.reason;
   }
 }
