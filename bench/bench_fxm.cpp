@@ -9,7 +9,7 @@
 
 #include "core/model.h"
 #include "importers/fxm_reader.h"
-#include "tests/support/fxm_songs.h"
+#include "devkit/fxm_songs.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/filereader.h"
 #include "module_checks.h"
 #include "runtime/run_error.h"
-#include "support/fxm_image.h"
+#include "devkit/fxm_image.h"
 
 namespace {
 

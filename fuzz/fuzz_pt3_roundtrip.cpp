@@ -12,8 +12,8 @@
 #include "core/normalise.h"
 #include "core/pt3_reader.h"
 #include "core/pt3_writer.h"
-#include "support/pt3_writer_rules.h"
-#include "support/register_frames.h"
+#include "devkit/pt3_writer_rules.h"
+#include "devkit/register_frames.h"
 
 namespace {
 

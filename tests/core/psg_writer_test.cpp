@@ -11,7 +11,7 @@
 #include "core/psg_writer.h"
 #include "core/pt3_reader.h"
 #include "devkit/module_builder.h"
-#include "support/register_frames.h"
+#include "devkit/register_frames.h"
 #include "support/testdata.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "core/model.h"
 #include "core/pt3_reader.h"
 #include "core/pt3_writer.h"
-#include "support/pt3_writer_rules.h"
+#include "devkit/pt3_writer_rules.h"
 #include "support/random_module.h"
-#include "support/register_frames.h"
+#include "devkit/register_frames.h"
 #include "support/testdata.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/textwriter.h"
 #include "frontend/load_module.h"
 #include "support/random_module.h"
-#include "support/register_frames.h"
+#include "devkit/register_frames.h"
 #include "support/testdata.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "importers/asc_reader.h"
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 #include "support/import_checks.h"
 
 namespace {

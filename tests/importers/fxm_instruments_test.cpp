@@ -6,7 +6,7 @@
 
 #include "importers/fxm_instruments.h"
 #include "importers/fxm_statistics.h"
-#include "support/fxm_image.h"
+#include "devkit/fxm_image.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "importers/fxm_patterns.h"
 #include "importers/import_module.h"
-#include "support/fxm_image.h"
+#include "devkit/fxm_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "importers/fxm_program.h"
-#include "support/fxm_image.h"
+#include "devkit/fxm_image.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "core/fxmimport.h"
 #include "frontend/load_module.h"
 #include "importers/fxm_reader.h"
-#include "support/fxm_image.h"
-#include "support/fxm_songs.h"
+#include "devkit/fxm_image.h"
+#include "devkit/fxm_songs.h"
 #include "support/import_checks.h"
-#include "support/register_frames.h"
+#include "devkit/register_frames.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 

@@ -11,8 +11,8 @@
 
 #include "importers/fxm_program.h"
 #include "importers/fxm_trace.h"
-#include "support/fxm_image.h"
-#include "support/fxm_songs.h"
+#include "devkit/fxm_image.h"
+#include "devkit/fxm_songs.h"
 
 namespace {
 

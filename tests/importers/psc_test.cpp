@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "importers/psc_reader.h"
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 #include "support/import_checks.h"
 
 namespace {

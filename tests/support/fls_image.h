@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 #include "support/stc_image.h"
 
 struct TFlsSample {

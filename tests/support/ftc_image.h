@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 // One sample tick as its five bytes b0..b4.
 using TFTCTick = std::array<uint8_t, 5>;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 struct TGTRImage {
   static constexpr uint32_t kBodiesAt = 0x300;

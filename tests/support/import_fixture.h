@@ -11,7 +11,7 @@
 
 #include "core/image.h"
 #include "core/model.h"
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 struct TImported {
   ModulePtr Module;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 // One sample tick as its three bytes b0..b2.
 using TPSMTick = std::array<uint8_t, 3>;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 struct TPT2Image {
   static constexpr uint32_t kPatternTableAt = 0x200;   // 6 bytes per pattern number 0..127

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 namespace st1 {
 constexpr uint32_t kSampleSize = 130;

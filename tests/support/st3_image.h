@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 struct TSt3Tick {
   int16_t Tone = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "importers/stc_format.h"
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 struct TStcTick {
   uint8_t B0 = 0;

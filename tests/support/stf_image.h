@@ -13,7 +13,7 @@
 #include "core/image.h"
 #include "importers/stf_format.h"
 #include "importers/stp_format.h"
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 using TSTFPattern = std::array<uint8_t, stf::kPatternSize>;
 using TSTFSampleRecord = std::array<uint8_t, stf::kSampleSize>;

@@ -13,7 +13,7 @@
 #include "core/model.h"
 #include "importers/stp_format.h"
 #include "importers/stp_reader.h"
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 struct TSTPPosition {
   uint8_t PatternByte = 0;   // pattern number x 6 (the remainder is dropped)

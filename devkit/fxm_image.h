@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/image_builder.h"
+#include "devkit/image_builder.h"
 
 namespace fxmcode {
 

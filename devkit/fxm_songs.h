@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "support/fxm_image.h"
+#include "devkit/fxm_image.h"
 
 namespace fxmsongs {
 
