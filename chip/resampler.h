@@ -1,15 +1,23 @@
 // Turns a stream of chip ticks into output samples at the output rate. The
 // caller supplies a tick source (ticks its chips and adds their channel
-// levels into a left and a right value); this loop filters the tick values
-// (FIR, fir_window.h), and takes samples by linear interpolation between the
-// last two ticks or by averaging the ticks since the previous sample, with
-// sample times in 16.16 fixed-point ticks. A run covers the whole ticks of
-// FrameTicks (32.32: the fraction stays for the next run) or stops when the
-// output buffer is full; the next run then continues where this one stopped.
+// levels into a left and a right value, and tells how many ticks that value
+// lasts); this loop filters the tick values and takes samples by linear
+// interpolation between the last two ticks or by averaging the ticks since
+// the previous sample, with sample times in 16.16 fixed-point ticks. A run
+// covers the whole ticks of FrameTicks (32.32: the fraction stays for the
+// next run) or stops when the output buffer is full; the next run then
+// continues where this one stopped.
+//
+// Two forms give the same bytes. Synthesize filters each constant stretch
+// of ticks at once (fir_runs.h): its cost follows the changes of the value,
+// not the ticks. SynthesizeTickByTick pushes every tick through the filter
+// (fir_window.h); it is the reference the tests and benchmarks hold the
+// first against.
 #pragma once
 #include <cstdint>
 
 #include "chip/fir.h"
+#include "chip/fir_runs.h"
 #include "chip/fir_window.h"
 
 namespace ay {
@@ -28,8 +36,15 @@ struct TResampler {
   int32_t TickTime = 0;          // 16.16 ticks in the averaging window
   int32_t BufferLength = 0;      // samples per buffer (a stereo pair is one)
   int32_t SamplesMade = 0;
-  TFirWindow FIR;
+  TFirWindow FIR;                // the tick-by-tick form's filter history
+  TFirRuns Runs;                 // the run form's filter history
 };
+
+// Sizes and clears both forms' filter history for the filter in force.
+inline void ResetFilterHistory(const TFilter& filter, TResampler& r) {
+  ResetFirWindow(filter, r.FIR);
+  ResetFirRuns(filter, r.Runs);
+}
 
 // Clears the window state: the first sample falls due SampleStep ticks on.
 inline void ResetResampler(TResampler& r) {
@@ -101,68 +116,117 @@ inline void RestartWindow(TResampler& r) {
 }
 
 // Ticks the source `count` times and feeds the values to the filter and
-// the window; the hot state lives in locals for the length of the run.
-template <TFilterMode Mode, bool Stereo, class Source>
-inline void TickRun(TResampler& r, Source& source, uint32_t count) {
-  constexpr bool filtered = Mode != kFilterAverage;
-  int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
-  int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
-  const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
-  uint32_t next = r.FIR.Next;
-  int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
-  for (uint32_t i = 0; i < count;) {
-    int32_t left = 0, right = 0;
-    // The source may cover several ticks of one value at once.
-    uint32_t same;
-    if constexpr (Stereo) {
-      same = source.TickStereo(left, right, count - i);
-    } else {
-      same = source.TickMono(left, count - i);
+// the window one tick at a time; the hot state lives in locals for the
+// length of the run.
+struct TTickByTick {
+  template <TFilterMode Mode, bool Stereo, class Source>
+  static void Feed(TResampler& r, Source& source, uint32_t count) {
+    constexpr bool filtered = Mode != kFilterAverage;
+    int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
+    int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
+    const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
+    uint32_t next = r.FIR.Next;
+    int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
+    for (uint32_t i = 0; i < count;) {
+      int32_t left = 0, right = 0;
+      // The source may cover several ticks of one value at once.
+      uint32_t same;
+      if constexpr (Stereo) {
+        same = source.TickStereo(left, right, count - i);
+      } else {
+        same = source.TickMono(left, count - i);
+      }
+      i += same;
+      for (uint32_t j = 0; j < same; ++j) {
+        int32_t outLeft = left, outRight = right;
+        if constexpr (filtered) {
+          firLeft[next] = firLeft[next + size] = left;
+          firRight[next] = firRight[next + size] = right;
+          next = (next + 1) & wrap;
+        }
+        if constexpr (Mode == kFilterFIRAverage) {
+          r.FIR.Next = next;
+          outLeft = FirNewest(r.FIR, r.FIR.Left);
+          if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
+        }
+        if constexpr (Mode != kFilterFIRInterpolate) {
+          sumLeft += outLeft;
+          if constexpr (Stereo) sumRight += outRight;
+        }
+      }
     }
-    i += same;
-    for (uint32_t j = 0; j < same; ++j) {
-      int32_t outLeft = left, outRight = right;
-      if constexpr (filtered) {
-        firLeft[next] = firLeft[next + size] = left;
-        firRight[next] = firRight[next + size] = right;
-        next = (next + 1) & wrap;
+    r.FIR.Next = next;
+    r.SumLeft = sumLeft;
+    r.SumRight = sumRight;
+  }
+
+  template <bool Stereo>
+  static void Outputs(TResampler& r) {
+    FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
+    if constexpr (Stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
+  }
+};
+
+// Takes constant stretches from the source and filters each at once.
+struct TByRuns {
+  template <TFilterMode Mode, bool Stereo, class Source>
+  static void Feed(TResampler& r, Source& source, uint32_t count) {
+    for (uint32_t i = 0; i < count;) {
+      int32_t left = 0, right = 0;
+      uint32_t same;
+      if constexpr (Stereo) {
+        same = source.TickStereo(left, right, count - i);
+      } else {
+        same = source.TickMono(left, count - i);
       }
-      if constexpr (Mode == kFilterFIRAverage) {
-        r.FIR.Next = next;
-        outLeft = FirNewest(r.FIR, r.FIR.Left);
-        if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
-      }
-      if constexpr (Mode != kFilterFIRInterpolate) {
-        sumLeft += outLeft;
-        if constexpr (Stereo) sumRight += outRight;
+      i += same;
+      if constexpr (Mode == kFilterFIRInterpolate) {
+        PushFirRun(r.Runs, left, right, same);
+      } else if constexpr (Mode == kFilterFIRAverage) {
+        PushFirRunSummed(r.Runs, Stereo, left, right, same, r.SumLeft, r.SumRight);
+      } else {
+        // Wraps as the sum of the ticks one by one would.
+        r.SumLeft = static_cast<int32_t>(static_cast<uint32_t>(r.SumLeft) + static_cast<uint32_t>(left) * same);
+        if constexpr (Stereo) {
+          r.SumRight = static_cast<int32_t>(static_cast<uint32_t>(r.SumRight) + static_cast<uint32_t>(right) * same);
+        }
       }
     }
   }
-  r.FIR.Next = next;
-  r.SumLeft = sumLeft;
-  r.SumRight = sumRight;
+
+  template <bool Stereo>
+  static void Outputs(TResampler& r) {
+    int32_t lastRight = 0, prevRight = 0;
+    FirRunOutputs(r.Runs, Stereo, r.LastLeft, r.PrevLeft, lastRight, prevRight);
+    if constexpr (Stereo) {
+      r.LastRight = lastRight;
+      r.PrevRight = prevRight;
+    }
+  }
+};
+
+template <TFilterMode Mode, bool Stereo, class Path, class Source>
+inline void TickRun(TResampler& r, Source& source, uint32_t count) {
+  Path::template Feed<Mode, Stereo>(r, source, count);
   r.TicksDone += count;
   r.TickTime += static_cast<int32_t>(count) * kTickTime;
 }
 
-// The loop for one filter mode and output format. At the start of every
-// pass the samples that have fallen due are taken; then the ticks up to the
-// next sample (or the end of the run) are synthesised in one go. With
-// interpolation the FIR output is needed only for the two ticks before a
-// sample, so ticks are pushed unfiltered and the two outputs are computed
+// The loop for one filter mode, output format and form. At the start of
+// every pass the samples that have fallen due are taken; then the ticks up
+// to the next sample (or the end of the run) are synthesised in one go.
+// With interpolation the FIR output is needed only for the two ticks before
+// a sample, so ticks are pushed unfiltered and the two outputs are computed
 // when a sample falls due; averaging needs every filtered tick. The
 // Prev/Last pair is kept only where interpolation reads it, the sums only
 // where averaging does.
-template <TFilterMode Mode, TOutputFormat F, class Source>
+template <TFilterMode Mode, TOutputFormat F, class Path, class Source>
 void Run(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const uint32_t ticks = WholeFrameTicks(r);
   do {
     if (r.TickTime >= r.NextSampleTime) {
-      if constexpr (Mode == kFilterFIRInterpolate) {
-        FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
-        if constexpr (stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
-      }
+      if constexpr (Mode == kFilterFIRInterpolate) Path::template Outputs<stereo>(r);
       do {
         int32_t left, right = 0;
         if constexpr (Mode == kFilterFIRInterpolate) {
@@ -189,18 +253,28 @@ void Run(TResampler& r, Source& source, void* buffer) {
     // Passes until the next sample falls due, at least this one.
     const auto untilSample = static_cast<uint32_t>((r.NextSampleTime - r.TickTime + kTickTime - 1) / kTickTime);
     const uint32_t left = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
-    TickRun<Mode, stereo>(r, source, untilSample < left ? untilSample : left);
+    TickRun<Mode, stereo, Path>(r, source, untilSample < left ? untilSample : left);
   } while (r.TicksDone < ticks);
   r.FrameTicks &= 0xFFFFFFFFu;
   r.TicksDone = 0;
 }
 
-template <TOutputFormat F, class Source>
+template <TOutputFormat F, class Path, class Source>
 void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   switch (mode) {
-    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F>(r, source, buffer); break;
-    case kFilterFIRAverage: Run<kFilterFIRAverage, F>(r, source, buffer); break;
-    case kFilterAverage: Run<kFilterAverage, F>(r, source, buffer); break;
+    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F, Path>(r, source, buffer); break;
+    case kFilterFIRAverage: Run<kFilterFIRAverage, F, Path>(r, source, buffer); break;
+    case kFilterAverage: Run<kFilterAverage, F, Path>(r, source, buffer); break;
+  }
+}
+
+template <class Path, class Source>
+void RunPath(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
+  switch (format) {
+    case TOutputFormat::Stereo16: RunFormat<TOutputFormat::Stereo16, Path>(filterMode, r, source, buffer); break;
+    case TOutputFormat::Stereo8: RunFormat<TOutputFormat::Stereo8, Path>(filterMode, r, source, buffer); break;
+    case TOutputFormat::Mono16: RunFormat<TOutputFormat::Mono16, Path>(filterMode, r, source, buffer); break;
+    case TOutputFormat::Mono8: RunFormat<TOutputFormat::Mono8, Path>(filterMode, r, source, buffer); break;
   }
 }
 
@@ -214,12 +288,14 @@ void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
 // has then advanced its chips by that many ticks.
 template <class Source>
 void Synthesize(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
-  switch (format) {
-    case TOutputFormat::Stereo16: detail::RunFormat<TOutputFormat::Stereo16>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Stereo8: detail::RunFormat<TOutputFormat::Stereo8>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Mono16: detail::RunFormat<TOutputFormat::Mono16>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Mono8: detail::RunFormat<TOutputFormat::Mono8>(filterMode, r, source, buffer); break;
-  }
+  detail::RunPath<detail::TByRuns>(format, filterMode, r, source, buffer);
+}
+
+// The same bytes, every tick pushed through the filter on its own.
+template <class Source>
+void SynthesizeTickByTick(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source,
+                          void* buffer) {
+  detail::RunPath<detail::TTickByTick>(format, filterMode, r, source, buffer);
 }
 
 }  // namespace ay
