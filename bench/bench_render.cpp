@@ -27,15 +27,26 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The output is folded into a hash rather than kept, so that storing it
+// costs the two forms next to nothing.
 struct TRender {
-  std::vector<uint8_t> Bytes;
+  uint64_t Hash = 14695981039346656037u;
+  int64_t Samples = 0;
   double Cpu = 0;
 };
+
+void Fold(TRender& out, const uint8_t* bytes, int64_t samples) {
+  for (int64_t i = 0; i < samples; ++i) {
+    uint32_t word = 0;
+    for (int b = 0; b < kBytesPerSample; ++b) word |= static_cast<uint32_t>(bytes[kBytesPerSample * i + b]) << (8 * b);
+    out.Hash = (out.Hash ^ word) * 1099511628211u;
+  }
+  out.Samples += samples;
+}
 
 TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChipTypes chip, int32_t rate,
                bool tickByTick) {
   TRender out;
-  out.Bytes.reserve(static_cast<size_t>(total) * kBytesPerSample);
   std::vector<uint8_t> buffer(static_cast<size_t>(kBufferSamples) * kBytesPerSample);
   const double start = CpuSeconds();
   TBufferMaker bm;
@@ -51,7 +62,7 @@ TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChi
   do {
     FillBuffer(bm, buffer.data());
     const int64_t n = std::min<int64_t>(bm.Resampler.SamplesMade, total - written);
-    out.Bytes.insert(out.Bytes.end(), buffer.begin(), buffer.begin() + n * kBytesPerSample);
+    Fold(out, buffer.data(), n);
     written += n;
   } while (!bm.AllEnded && written < total);
   out.Cpu = CpuSeconds() - start;
@@ -83,10 +94,11 @@ int main(int argc, char** argv) {
     bestEvents = std::min(bestEvents, events.Cpu);
     bestReference = std::min(bestReference, reference.Cpu);
   }
-  const double audio = static_cast<double>(events.Bytes.size() / kBytesPerSample) / rate;
+  const double audio = static_cast<double>(events.Samples) / rate;
+  const bool same = events.Samples == reference.Samples && events.Hash == reference.Hash;
   std::printf("%d chip(s) %s at %6d Hz: %8.1f s of audio per CPU s (reference, tick by tick: %7.1f); "
               "%5.2f times faster; %.1f s of audio; output %s\n",
               chips, argv[3], rate, audio / bestEvents, audio / bestReference, bestReference / bestEvents, audio,
-              events.Bytes == reference.Bytes ? "identical" : "DIFFERS");
-  return events.Bytes == reference.Bytes ? 0 : 2;
+              same ? "identical" : "DIFFERS");
+  return same ? 0 : 2;
 }

@@ -32,15 +32,32 @@ struct TEventSource {
     Sum();
   }
 
+  // The value of the next tick and how many ticks it lasts.
+  uint64_t PeekStereo(int32_t& left, int32_t& right) {
+    const uint64_t lasts = Lasts();
+    left = Left;
+    right = Right;
+    return lasts;
+  }
+  uint64_t PeekMono(int32_t& sum) {
+    const uint64_t lasts = Lasts();
+    sum = Left - (Count > 1 ? Offset : 0);
+    return lasts;
+  }
+  void Take(uint32_t ticks) { Done += ticks; }
+
+  // The same as a tick source.
   uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t most) {
-    const uint32_t ticks = Advance(most);
-    left += Left;
-    right += Right;
+    int32_t l = 0, r = 0;
+    const uint32_t ticks = TakeAtMost(PeekStereo(l, r), most);
+    left += l;
+    right += r;
     return ticks;
   }
   uint32_t TickMono(int32_t& sum, uint32_t most) {
-    const uint32_t ticks = Advance(most);
-    sum += Left - (Count > 1 ? Offset : 0);
+    int32_t s = 0;
+    const uint32_t ticks = TakeAtMost(PeekMono(s), most);
+    sum += s;
     return ticks;
   }
 
@@ -58,9 +75,9 @@ struct TEventSource {
     }
   }
 
-  // Steps the events of the next tick and answers how many ticks, from it
-  // on and at most `most`, the output stays.
-  uint32_t Advance(uint32_t most) {
+  // Steps the events of the next tick (once) and answers how many ticks,
+  // from it on, the output stays.
+  uint64_t Lasts() {
     const uint64_t tick = Done + 1;
     uint64_t next = kNoEvent;
     bool moved = false;
@@ -73,9 +90,12 @@ struct TEventSource {
       next = e.NextEvent < next ? e.NextEvent : next;
     }
     if (moved) Sum();
-    const uint64_t lasts = next - tick;
+    return next - tick;
+  }
+
+  uint32_t TakeAtMost(uint64_t lasts, uint32_t most) {
     const uint32_t ticks = lasts < most ? static_cast<uint32_t>(lasts) : most;
-    Done += ticks;
+    Take(ticks);
     return ticks;
   }
 };

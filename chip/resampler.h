@@ -167,44 +167,6 @@ struct TTickByTick {
   }
 };
 
-// Takes constant stretches from the source and filters each at once.
-struct TByRuns {
-  template <TFilterMode Mode, bool Stereo, class Source>
-  static void Feed(TResampler& r, Source& source, uint32_t count) {
-    for (uint32_t i = 0; i < count;) {
-      int32_t left = 0, right = 0;
-      uint32_t same;
-      if constexpr (Stereo) {
-        same = source.TickStereo(left, right, count - i);
-      } else {
-        same = source.TickMono(left, count - i);
-      }
-      i += same;
-      if constexpr (Mode == kFilterFIRInterpolate) {
-        PushFirRun(r.Runs, left, right, same);
-      } else if constexpr (Mode == kFilterFIRAverage) {
-        PushFirRunSummed(r.Runs, Stereo, left, right, same, r.SumLeft, r.SumRight);
-      } else {
-        // Wraps as the sum of the ticks one by one would.
-        r.SumLeft = static_cast<int32_t>(static_cast<uint32_t>(r.SumLeft) + static_cast<uint32_t>(left) * same);
-        if constexpr (Stereo) {
-          r.SumRight = static_cast<int32_t>(static_cast<uint32_t>(r.SumRight) + static_cast<uint32_t>(right) * same);
-        }
-      }
-    }
-  }
-
-  template <bool Stereo>
-  static void Outputs(TResampler& r) {
-    int32_t lastRight = 0, prevRight = 0;
-    FirRunOutputs(r.Runs, Stereo, r.LastLeft, r.PrevLeft, lastRight, prevRight);
-    if constexpr (Stereo) {
-      r.LastRight = lastRight;
-      r.PrevRight = prevRight;
-    }
-  }
-};
-
 template <TFilterMode Mode, bool Stereo, class Path, class Source>
 inline void TickRun(TResampler& r, Source& source, uint32_t count) {
   Path::template Feed<Mode, Stereo>(r, source, count);
@@ -259,22 +221,131 @@ void Run(TResampler& r, Source& source, void* buffer) {
   r.TicksDone = 0;
 }
 
-template <TOutputFormat F, class Path, class Source>
-void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
+// The run form of Run: the same passes, samples and window, but each pass
+// takes the ticks up to the next sample as the constant stretches the
+// source gives (PeekStereo or PeekMono, then Take) and filters each
+// stretch at once. The clock, the counts and the sums live in locals for
+// the length of the call.
+template <TFilterMode Mode, TOutputFormat F, class Source>
+void RunByRuns(TResampler& r, Source& source, void* buffer) {
+  constexpr bool stereo = kStereo<F>;
+  const uint32_t ticks = WholeFrameTicks(r);
+  const int32_t step = r.SampleStep, length = r.BufferLength;
+  TFirRuns& fir = r.Runs;
+  int32_t tickTime = r.TickTime, next = r.NextSampleTime, made = r.SamplesMade;
+  int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
+  int32_t lastLeft = r.LastLeft, prevLeft = r.PrevLeft, lastRight = r.LastRight, prevRight = r.PrevRight;
+  uint32_t done = r.TicksDone;
+  uint64_t runLeft = 0;  // ticks of the current value still to take
+  int32_t valueLeft = 0, valueRight = 0;
+  const auto save = [&] {
+    r.TickTime = tickTime;
+    r.NextSampleTime = next;
+    r.SamplesMade = made;
+    r.SumLeft = sumLeft;
+    r.SumRight = sumRight;
+    r.LastLeft = lastLeft;
+    r.PrevLeft = prevLeft;
+    r.LastRight = lastRight;
+    r.PrevRight = prevRight;
+    r.TicksDone = done;
+  };
+  const auto restartWindow = [&] {
+    next -= tickTime;
+    sumLeft = sumRight = 0;
+    tickTime = 0;
+  };
+  do {
+    if (tickTime >= next) {
+      if constexpr (Mode == kFilterFIRInterpolate) {
+        FirRunOutputs<stereo>(fir, lastLeft, prevLeft, lastRight, prevRight);
+      }
+      do {
+        int32_t left, right = 0;
+        if constexpr (Mode == kFilterFIRInterpolate) {
+          const int32_t fraction = next - tickTime + kTickTime;
+          left = Finish<F>(Interpolate(lastLeft, prevLeft, fraction));
+          if constexpr (stereo) right = Finish<F>(Interpolate(lastRight, prevRight, fraction));
+        } else {
+          const int32_t count = tickTime >> 16;
+          left = Finish<F>(sumLeft / count);
+          if constexpr (stereo) right = Finish<F>(sumRight / count);
+        }
+        Store<F>(buffer, made, left, right);
+        next += step;
+        if (++made == length) {
+          if (ticks > done) r.FrameInterrupted = true;
+          if (tickTime < next) restartWindow();
+          save();
+          return;
+        }
+      } while (tickTime >= next);
+      restartWindow();
+    }
+    const uint32_t untilSample = static_cast<uint32_t>(next - tickTime + kTickTime - 1) >> 16;
+    const uint32_t leftTicks = ticks > done ? ticks - done : 1;
+    uint32_t count = untilSample < leftTicks ? untilSample : leftTicks;
+    done += count;
+    tickTime += static_cast<int32_t>(count) * kTickTime;
+    while (count > 0) {
+      if (runLeft == 0) {
+        if constexpr (stereo) {
+          runLeft = source.PeekStereo(valueLeft, valueRight);
+        } else {
+          runLeft = source.PeekMono(valueLeft);
+        }
+        if constexpr (Mode != kFilterAverage) {
+          if (valueLeft != fir.ValueLeft || valueRight != fir.ValueRight) AddFirChange(fir, valueLeft, valueRight);
+        }
+      }
+      const uint32_t part = runLeft < count ? static_cast<uint32_t>(runLeft) : count;
+      source.Take(part);
+      runLeft -= part;
+      count -= part;
+      if constexpr (Mode == kFilterFIRInterpolate) {
+        fir.Tick += part;
+      } else if constexpr (Mode == kFilterFIRAverage) {
+        SumFirRun(fir, stereo, part, sumLeft, sumRight);
+      } else {
+        // Wraps as the sum of the ticks one by one would.
+        sumLeft = static_cast<int32_t>(static_cast<uint32_t>(sumLeft) + static_cast<uint32_t>(valueLeft) * part);
+        if constexpr (stereo) {
+          sumRight = static_cast<int32_t>(static_cast<uint32_t>(sumRight) + static_cast<uint32_t>(valueRight) * part);
+        }
+      }
+    }
+  } while (done < ticks);
+  r.FrameTicks &= 0xFFFFFFFFu;
+  done = 0;
+  save();
+}
+
+template <TOutputFormat F, class Source>
+void RunFormatByRuns(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   switch (mode) {
-    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F, Path>(r, source, buffer); break;
-    case kFilterFIRAverage: Run<kFilterFIRAverage, F, Path>(r, source, buffer); break;
-    case kFilterAverage: Run<kFilterAverage, F, Path>(r, source, buffer); break;
+    case kFilterFIRInterpolate: RunByRuns<kFilterFIRInterpolate, F>(r, source, buffer); break;
+    case kFilterFIRAverage: RunByRuns<kFilterFIRAverage, F>(r, source, buffer); break;
+    case kFilterAverage: RunByRuns<kFilterAverage, F>(r, source, buffer); break;
   }
 }
 
-template <class Path, class Source>
-void RunPath(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
+template <TOutputFormat F, class Source>
+void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
+  switch (mode) {
+    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F, TTickByTick>(r, source, buffer); break;
+    case kFilterFIRAverage: Run<kFilterFIRAverage, F, TTickByTick>(r, source, buffer); break;
+    case kFilterAverage: Run<kFilterAverage, F, TTickByTick>(r, source, buffer); break;
+  }
+}
+
+// Calls Run<F>(mode, ...) of the selector for the format.
+template <class Selector>
+void ForFormat(TOutputFormat format, const Selector& run) {
   switch (format) {
-    case TOutputFormat::Stereo16: RunFormat<TOutputFormat::Stereo16, Path>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Stereo8: RunFormat<TOutputFormat::Stereo8, Path>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Mono16: RunFormat<TOutputFormat::Mono16, Path>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Mono8: RunFormat<TOutputFormat::Mono8, Path>(filterMode, r, source, buffer); break;
+    case TOutputFormat::Stereo16: run.template operator()<TOutputFormat::Stereo16>(); break;
+    case TOutputFormat::Stereo8: run.template operator()<TOutputFormat::Stereo8>(); break;
+    case TOutputFormat::Mono16: run.template operator()<TOutputFormat::Mono16>(); break;
+    case TOutputFormat::Mono8: run.template operator()<TOutputFormat::Mono8>(); break;
   }
 }
 
@@ -282,20 +353,54 @@ void RunPath(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source
 
 // Synthesises the rest of the current run into buffer (room for
 // BufferLength samples of the format) from sample SamplesMade on. The source
-// has TickStereo(int32_t& left, int32_t& right, uint32_t most) and
+// tells the value of the next tick and how many ticks it lasts,
+// PeekStereo(int32_t& left, int32_t& right) or PeekMono(int32_t& sum)
+// (asking again before Take answers the same), and Take(uint32_t ticks)
+// moves on by that many ticks of it (TTicksAsRuns makes such a source of a
+// tick source).
+template <class Source>
+void Synthesize(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
+  detail::ForFormat(format, [&]<TOutputFormat F>() { detail::RunFormatByRuns<F>(filterMode, r, source, buffer); });
+}
+
+// The same bytes, every tick pushed through the filter on its own. The
+// source has TickStereo(int32_t& left, int32_t& right, uint32_t most) and
 // TickMono(int32_t& sum, uint32_t most): each ticks every chip once, adds
 // its levels and answers how many ticks (1 to most) that value lasts; it
 // has then advanced its chips by that many ticks.
 template <class Source>
-void Synthesize(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
-  detail::RunPath<detail::TByRuns>(format, filterMode, r, source, buffer);
-}
-
-// The same bytes, every tick pushed through the filter on its own.
-template <class Source>
 void SynthesizeTickByTick(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source,
                           void* buffer) {
-  detail::RunPath<detail::TTickByTick>(format, filterMode, r, source, buffer);
+  detail::ForFormat(format, [&]<TOutputFormat F>() { detail::RunFormat<F>(filterMode, r, source, buffer); });
 }
+
+// A tick source seen as a source of runs, one tick at a time.
+template <class Ticks>
+struct TTicksAsRuns {
+  Ticks& Source;
+  bool Ready = false;
+  int32_t Left = 0, Right = 0;
+
+  uint64_t PeekStereo(int32_t& left, int32_t& right) {
+    if (!Ready) {
+      Left = Right = 0;
+      Source.TickStereo(Left, Right, 1);
+      Ready = true;
+    }
+    left = Left;
+    right = Right;
+    return 1;
+  }
+  uint64_t PeekMono(int32_t& sum) {
+    if (!Ready) {
+      Left = 0;
+      Source.TickMono(Left, 1);
+      Ready = true;
+    }
+    sum = Left;
+    return 1;
+  }
+  void Take(uint32_t /*ticks*/) { Ready = false; }
+};
 
 }  // namespace ay
