@@ -1,6 +1,8 @@
 #include "chip/fir_runs.h"
 
-#include <cstdlib>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace ay {
 
@@ -8,10 +10,19 @@ namespace {
 
 // Sums of up to this many ticks are taken side by side in doubles.
 constexpr uint32_t kSideBySide = 64;
-// Every integer below 2^53 is a double, and so is every sum of them that
-// stays below it: then the double arithmetic is exact.
-constexpr double kExactBelow = 9007199254740992.0;
 constexpr double kFIRScaleInverse = 1.0 / static_cast<double>(kFIRScale);
+// Below these sizes every double sum of the filter is exact (see the header).
+constexpr int64_t kNarrowValue = int64_t{1} << 18;
+constexpr int64_t kNarrowRest = int64_t{1} << 25;
+constexpr uint32_t kLanes = 4;
+
+bool Narrow(int64_t v) { return v > -kNarrowValue && v < kNarrowValue; }
+
+#if defined(__x86_64__)
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kAvx2 = false;
+#endif
 
 }  // namespace
 
@@ -19,12 +30,18 @@ void ResetFirRuns(const TFilter& filter, TFirRuns& f) {
   f.Oldest = f.End = 0;
   f.Tick = 0;
   f.ValueLeft = f.ValueRight = 0;
+  f.SteadyLeft = f.SteadyRight = 0;
+  f.Wide = false;
   if (filter.FilterMode == kFilterAverage || filter.FIRKernel.empty()) {
     f.Taps = 0;
     f.KernelSum = 0;
     f.Rest.clear();
     f.RestValues.clear();
-    f.Changes.clear();
+    f.ChangeTick.clear();
+    f.ChangeLeft.clear();
+    f.ChangeRight.clear();
+    f.ChangeLeftValue.clear();
+    f.ChangeRightValue.clear();
     return;
   }
   const auto n = static_cast<int32_t>(filter.FIRKernel.size());
@@ -37,27 +54,92 @@ void ResetFirRuns(const TFilter& filter, TFirRuns& f) {
   int64_t prefix = 0;
   for (int32_t m = 0; m < n; ++m) {
     f.Rest[m] = static_cast<int32_t>(sum - prefix);
+    f.Wide |= !(f.Rest[m] > -kNarrowRest && f.Rest[m] < kNarrowRest);
     prefix += filter.FIRKernel[m];
   }
   f.RestValues.assign(f.Rest.begin(), f.Rest.end());
   // The changes of the last N ticks fit twice over; the live ones move to
   // the front when the end is reached.
-  f.Changes.assign(2 * (static_cast<size_t>(n) + 2), TFirChange{});
+  const size_t room = 2 * (static_cast<size_t>(n) + 2);
+  f.ChangeTick.assign(room, 0);
+  f.ChangeLeft.assign(room, 0);
+  f.ChangeRight.assign(room, 0);
+  f.ChangeLeftValue.assign(room, 0);
+  f.ChangeRightValue.assign(room, 0);
 }
+
+namespace {
+
+void MoveChangesToFront(TFirRuns& f) {
+  uint32_t to = 0;
+  for (uint32_t i = f.Oldest; i != f.End; ++i, ++to) {
+    f.ChangeTick[to] = f.ChangeTick[i];
+    f.ChangeLeft[to] = f.ChangeLeft[i];
+    f.ChangeRight[to] = f.ChangeRight[i];
+    f.ChangeLeftValue[to] = f.ChangeLeftValue[i];
+    f.ChangeRightValue[to] = f.ChangeRightValue[i];
+  }
+  f.Oldest = 0;
+  f.End = to;
+}
+
+}  // namespace
 
 void AddFirChange(TFirRuns& f, int32_t left, int32_t right) {
   DropOldChanges(f, f.Tick, static_cast<uint32_t>(f.Taps));
-  if (f.End == f.Changes.size()) {
-    uint32_t to = 0;
-    for (uint32_t i = f.Oldest; i != f.End; ++i) f.Changes[to++] = f.Changes[i];
-    f.Oldest = 0;
-    f.End = to;
-  }
-  f.Changes[f.End++] = {f.Tick, static_cast<int32_t>(static_cast<uint32_t>(left) - static_cast<uint32_t>(f.ValueLeft)),
-                        static_cast<int32_t>(static_cast<uint32_t>(right) - static_cast<uint32_t>(f.ValueRight))};
+  if (f.End == f.ChangeTick.size()) MoveChangesToFront(f);
+  const int64_t dl = int64_t{left} - f.ValueLeft, dr = int64_t{right} - f.ValueRight;
+  f.Wide |= !(Narrow(dl) && Narrow(dr) && Narrow(left) && Narrow(right));
+  f.ChangeTick[f.End] = f.Tick;
+  f.ChangeLeft[f.End] = static_cast<int32_t>(static_cast<uint32_t>(left) - static_cast<uint32_t>(f.ValueLeft));
+  f.ChangeRight[f.End] = static_cast<int32_t>(static_cast<uint32_t>(right) - static_cast<uint32_t>(f.ValueRight));
+  f.ChangeLeftValue[f.End] = static_cast<double>(f.ChangeLeft[f.End]);
+  f.ChangeRightValue[f.End] = static_cast<double>(f.ChangeRight[f.End]);
+  ++f.End;
   f.ValueLeft = left;
   f.ValueRight = right;
+  f.SteadyLeft = FirScaled(left * f.KernelSum);
+  f.SteadyRight = FirScaled(right * f.KernelSum);
 }
+
+bool SideBySideFor(const TFirRuns& f, uint32_t changes) { return kAvx2 && changes >= 2 * kLanes && !f.Wide; }
+
+#if defined(__x86_64__)
+namespace {
+
+__attribute__((target("avx2"))) int64_t SumLanes(__m256d v) {
+  alignas(32) double lanes[kLanes];
+  _mm256_store_pd(lanes, v);
+  return static_cast<int64_t>(lanes[0] + lanes[1]) + static_cast<int64_t>(lanes[2] + lanes[3]);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) TChangeSums SumChangesSideBySide(const TFirRuns& f, uint32_t newest,
+                                                                   uint32_t from, uint32_t to) {
+  __m256d newestLeft = _mm256_setzero_pd(), beforeLeft = _mm256_setzero_pd();
+  __m256d newestRight = _mm256_setzero_pd(), beforeRight = _mm256_setzero_pd();
+  const __m128i now = _mm_set1_epi32(static_cast<int32_t>(newest));
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const double* rest = f.RestValues.data();
+  for (uint32_t i = from; i != to; i += kLanes) {
+    const __m128i ticks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.ChangeTick.data() + i));
+    const __m128i age = _mm_sub_epi32(now, ticks);
+    const __m256d restNewest = _mm256_mask_i32gather_pd(zero, rest + 1, age, all, 8);
+    const __m256d restBefore = _mm256_mask_i32gather_pd(zero, rest, age, all, 8);
+    const __m256d dl = _mm256_loadu_pd(f.ChangeLeftValue.data() + i);
+    const __m256d dr = _mm256_loadu_pd(f.ChangeRightValue.data() + i);
+    newestLeft = _mm256_add_pd(newestLeft, _mm256_mul_pd(dl, restNewest));
+    beforeLeft = _mm256_add_pd(beforeLeft, _mm256_mul_pd(dl, restBefore));
+    newestRight = _mm256_add_pd(newestRight, _mm256_mul_pd(dr, restNewest));
+    beforeRight = _mm256_add_pd(beforeRight, _mm256_mul_pd(dr, restBefore));
+  }
+  return {SumLanes(newestLeft), SumLanes(beforeLeft), SumLanes(newestRight), SumLanes(beforeRight)};
+}
+#else
+TChangeSums SumChangesSideBySide(const TFirRuns&, uint32_t, uint32_t, uint32_t) { return {}; }
+#endif
 
 namespace {
 
@@ -69,25 +151,19 @@ void SumTicksExactly(const TFirRuns& f, uint32_t first, uint32_t count, uint32_t
   for (uint32_t t = first; t != first + count; ++t) {
     int64_t left = steadyLeft, right = steadyRight;
     for (uint32_t i = f.Oldest; i != f.End; ++i) {
-      const TFirChange& c = f.Changes[i];
-      const int64_t rest = f.Rest[t - c.Tick + 1];
-      left -= c.Left * rest;
-      if constexpr (Stereo) right -= c.Right * rest;
+      const int64_t rest = f.Rest[t - f.ChangeTick[i] + 1];
+      left -= f.ChangeLeft[i] * rest;
+      if constexpr (Stereo) right -= f.ChangeRight[i] * rest;
     }
     sumLeft += static_cast<uint32_t>(FirScaled(left));
     if constexpr (Stereo) sumRight += static_cast<uint32_t>(FirScaled(right));
   }
 }
 
-// The same side by side in doubles, when every sum stays below 2^53.
+// The same side by side in doubles (exact unless Wide).
 template <bool Stereo>
-bool SumTicksSideBySide(const TFirRuns& f, uint32_t first, uint32_t count, uint32_t& sumLeft,
+void SumTicksSideBySide(const TFirRuns& f, uint32_t first, uint32_t count, uint32_t& sumLeft,
                         uint32_t& sumRight) {
-  double bound = std::abs(static_cast<double>(f.ValueLeft)) + std::abs(static_cast<double>(f.ValueRight));
-  for (uint32_t i = f.Oldest; i != f.End; ++i) {
-    bound += std::abs(static_cast<double>(f.Changes[i].Left)) + std::abs(static_cast<double>(f.Changes[i].Right));
-  }
-  if (bound * 2.0 * static_cast<double>(f.KernelSum < 0 ? -f.KernelSum : f.KernelSum) >= kExactBelow) return false;
   double left[kSideBySide], right[kSideBySide];
   const auto steadyLeft = static_cast<double>(f.ValueLeft * f.KernelSum);
   const auto steadyRight = static_cast<double>(f.ValueRight * f.KernelSum);
@@ -96,9 +172,8 @@ bool SumTicksSideBySide(const TFirRuns& f, uint32_t first, uint32_t count, uint3
     right[t] = steadyRight;
   }
   for (uint32_t i = f.Oldest; i != f.End; ++i) {
-    const TFirChange& c = f.Changes[i];
-    const double* rest = f.RestValues.data() + (first - c.Tick + 1);
-    const auto dl = static_cast<double>(c.Left), dr = static_cast<double>(c.Right);
+    const double* rest = f.RestValues.data() + (first - f.ChangeTick[i] + 1);
+    const double dl = f.ChangeLeftValue[i], dr = f.ChangeRightValue[i];
     for (uint32_t t = 0; t < count; ++t) {
       left[t] -= dl * rest[t];
       if constexpr (Stereo) right[t] -= dr * rest[t];
@@ -113,7 +188,6 @@ bool SumTicksSideBySide(const TFirRuns& f, uint32_t first, uint32_t count, uint3
   }
   sumLeft += static_cast<uint32_t>(l);
   sumRight += static_cast<uint32_t>(r);
-  return true;
 }
 
 template <bool Stereo>
@@ -125,7 +199,7 @@ void SumRun(TFirRuns& f, uint32_t count, int32_t& sumLeft, int32_t& sumRight) {
   // then the ticks that see this value only.
   uint32_t reached = 0;
   if (f.Oldest != f.End) {
-    const uint32_t youngest = f.Tick - f.Changes[f.End - 1].Tick;
+    const uint32_t youngest = f.Tick - f.ChangeTick[f.End - 1];
     reached = n - 1 - youngest;
     if (reached > count) reached = count;
   }
@@ -133,14 +207,16 @@ void SumRun(TFirRuns& f, uint32_t count, int32_t& sumLeft, int32_t& sumRight) {
     const uint32_t part = reached - done < kSideBySide ? reached - done : kSideBySide;
     const uint32_t first = f.Tick + done;
     DropOldChanges(f, first, n - 1);
-    if (!SumTicksSideBySide<Stereo>(f, first, part, accLeft, accRight)) {
+    if (f.Wide) {
       SumTicksExactly<Stereo>(f, first, part, accLeft, accRight);
+    } else {
+      SumTicksSideBySide<Stereo>(f, first, part, accLeft, accRight);
     }
     done += part;
   }
   const uint32_t steady = count - reached;
-  accLeft += steady * static_cast<uint32_t>(FirScaled(f.ValueLeft * f.KernelSum));
-  if constexpr (Stereo) accRight += steady * static_cast<uint32_t>(FirScaled(f.ValueRight * f.KernelSum));
+  accLeft += steady * static_cast<uint32_t>(f.SteadyLeft);
+  if constexpr (Stereo) accRight += steady * static_cast<uint32_t>(f.SteadyRight);
   sumLeft = static_cast<int32_t>(accLeft);
   sumRight = static_cast<int32_t>(accRight);
   f.Tick += count;

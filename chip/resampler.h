@@ -15,6 +15,7 @@
 // first against.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "chip/fir.h"
 #include "chip/fir_runs.h"
@@ -93,8 +94,10 @@ inline void Store(void* buffer, int32_t index, int32_t left, int32_t right) {
   if constexpr (F == TOutputFormat::Stereo16) {
     auto* out = static_cast<uint8_t*>(buffer) + 4 * static_cast<int64_t>(index);
     const auto l = static_cast<uint16_t>(left), r = static_cast<uint16_t>(right);
-    out[0] = static_cast<uint8_t>(l & 0xFF); out[1] = static_cast<uint8_t>(l >> 8);
-    out[2] = static_cast<uint8_t>(r & 0xFF); out[3] = static_cast<uint8_t>(r >> 8);
+    // Little-endian bytes, left then right, written as one word.
+    const uint8_t bytes[4] = {static_cast<uint8_t>(l & 0xFF), static_cast<uint8_t>(l >> 8),
+                              static_cast<uint8_t>(r & 0xFF), static_cast<uint8_t>(r >> 8)};
+    std::memcpy(out, bytes, sizeof bytes);
   } else if constexpr (F == TOutputFormat::Stereo8) {
     auto* out = static_cast<uint8_t*>(buffer) + 2 * static_cast<int64_t>(index);
     out[0] = static_cast<uint8_t>(left); out[1] = static_cast<uint8_t>(right);
