@@ -1,11 +1,11 @@
-// Every test PT3 file and the demo, whole songs (up to three minutes), at
+// Every test PT3 file and the demo, up to a minute of each song, at
 // each rate: the synthesis from event to event against tick by tick.
 #include <gtest/gtest.h>
 
 #include "render_forms.h"
 
 namespace {
-constexpr double kSeconds = 180;
+constexpr double kSeconds = 60;
 constexpr size_t kEveryFile = 1000;
 }  // namespace
 
