@@ -240,8 +240,15 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
   int32_t lastLeft = r.LastLeft, prevLeft = r.PrevLeft, lastRight = r.LastRight, prevRight = r.PrevRight;
   uint32_t done = r.TicksDone;
   uint64_t runLeft = 0;  // ticks of the current value still to take
+  uint32_t owed = 0;     // ticks taken but not yet told to the source and filter
+  const auto settle = [&] {
+    source.Take(owed);
+    if constexpr (Mode == kFilterFIRInterpolate) fir.Tick += owed;
+    owed = 0;
+  };
   int32_t valueLeft = 0, valueRight = 0;
   const auto save = [&] {
+    settle();
     r.TickTime = tickTime;
     r.NextSampleTime = next;
     r.SamplesMade = made;
@@ -261,6 +268,7 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
   do {
     if (tickTime >= next) {
       if constexpr (Mode == kFilterFIRInterpolate) {
+        settle();
         FirRunOutputs<stereo>(fir, lastLeft, prevLeft, lastRight, prevRight);
       }
       do {
@@ -292,6 +300,7 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
     tickTime += static_cast<int32_t>(count) * kTickTime;
     while (count > 0) {
       if (runLeft == 0) {
+        settle();
         if constexpr (stereo) {
           runLeft = source.PeekStereo(valueLeft, valueRight);
         } else {
@@ -302,14 +311,15 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
         }
       }
       const uint32_t part = runLeft < count ? static_cast<uint32_t>(runLeft) : count;
-      source.Take(part);
       runLeft -= part;
       count -= part;
       if constexpr (Mode == kFilterFIRInterpolate) {
-        fir.Tick += part;
+        owed += part;
       } else if constexpr (Mode == kFilterFIRAverage) {
+        source.Take(part);
         SumFirRun(fir, stereo, part, sumLeft, sumRight);
       } else {
+        source.Take(part);
         // Wraps as the sum of the ticks one by one would.
         sumLeft = static_cast<int32_t>(static_cast<uint32_t>(sumLeft) + static_cast<uint32_t>(valueLeft) * part);
         if constexpr (stereo) {
