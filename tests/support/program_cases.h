@@ -26,9 +26,11 @@ struct TProgramCase {
   std::string Program;
   std::string Args;           // quoted as needed
   TFolderFiles Before;
+  TFolderFiles Links;         // symbolic links made before: name -> target
   std::string Setup;          // shell commands before the run, if any
   int Code = 0;
-  TFolderFiles After;         // every file afterwards; "*" matches any bytes
+  std::string ErrHas;         // a text standard error holds ("" for any)
+  TFolderFiles After;         // every file afterwards (through links); "*" matches any bytes
 };
 
 inline TFolderFiles ReadFolder(const std::string& dir) {
@@ -44,9 +46,10 @@ inline void ExpectProgramCase(const TProgramCase& c) {
   TTempFile work("x");
   const std::string dir = work.Folder();
   for (const auto& [name, bytes] : c.Before) TTempFile::WriteAt(dir + "/" + name, bytes);
+  for (const auto& [name, target] : c.Links) std::filesystem::create_symlink(target, dir + "/" + name);
   const TRun run = RunProgram(c.Program, dir, c.Args, c.Setup);
   EXPECT_EQ(run.Code, c.Code) << run.Err;
-  if (c.Code != 0) EXPECT_NE(run.Err.find("Runtime error 217: "), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find(c.ErrHas), std::string::npos) << run.Err;
   const TFolderFiles after = ReadFolder(dir);
   std::string names;
   for (const auto& file : after) (names += file.first) += ' ';
