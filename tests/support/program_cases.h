@@ -14,6 +14,8 @@
 #include "support/temp_file.h"
 
 using TFolderFiles = std::map<std::string, std::string>;
+// What a folder in the folder reads as.
+inline const std::string kFolder = "<folder>";
 
 // A disk that fills up: a file-size limit of `bytes` (rounded to 512-byte
 // blocks) for the program, whose writes beyond it then fail (the signal the
@@ -36,7 +38,7 @@ struct TProgramCase {
 inline TFolderFiles ReadFolder(const std::string& dir) {
   TFolderFiles files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    files[e.path().filename().string()] = ReadAll(e.path());
+    files[e.path().filename().string()] = e.is_directory() ? kFolder : ReadAll(e.path());
   }
   return files;
 }
