@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/model.h"
 #include "core/notetables.h"
 #include "runtime/files.h"
 #include "runtime/numbers.h"
@@ -21,7 +22,6 @@ enum TestField {
   kFieldWithEnvelope = 9,
   kFieldMask = 10,
 };
-constexpr int kChannels = 3;
 constexpr int64_t kHighestNote = kNoteCount - 1;
 constexpr int64_t kHighestExtendedNote = kExtendedNoteCount - 1;
 
