@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/model.h"
 #include "core/notetables.h"
 #include "runtime/files.h"
 #include "runtime/numbers.h"
@@ -23,7 +24,6 @@ enum TestField {
   kFieldWithEnvelope = 9,
   kFieldMask = 10,
 };
-constexpr int kChannels = 3;
 constexpr int64_t kHighestNote = kNoteCount - 1;
 constexpr int64_t kHighestExtendedNote = kExtendedNoteCount - 1;
 
