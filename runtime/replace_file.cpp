@@ -44,6 +44,7 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path& name) {
 }  // namespace
 
 TOutputFile::TOutputFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
+  if (path.empty()) throw TRunError("cannot open file for writing: \"\"");
   std::error_code error;
   const fs::file_status status = fs::status(target_, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {

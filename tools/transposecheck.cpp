@@ -59,6 +59,13 @@ std::string ResultLine(const TPatternRow& row) {
   return text;
 }
 
+// The 1024 table lines, table by table.
+void ForEachTableLine(const std::function<void(const std::string&)>& emit) {
+  for (int32_t t = 0; t < kNoteTableCount; ++t) {
+    for (int32_t p = 0; p < kEnvelopeLookupPeriods; ++p) emit(std::to_string(EnvelopePeriodToNote(p, t)));
+  }
+}
+
 }  // namespace
 
 void TransposeNote(TPattern& pattern, int channel, int32_t delta) {
@@ -113,12 +120,6 @@ std::optional<std::string> CheckTestLine(const std::string& line, TPattern& scra
   const int32_t table = IntegerField(fields, kFieldTable);
   TransposeLine(scratch, table, delta, withEnvelope, mask);
   return ResultLine(row);
-}
-
-void ForEachTableLine(const std::function<void(const std::string&)>& emit) {
-  for (int32_t t = 0; t < kNoteTableCount; ++t) {
-    for (int32_t p = 0; p < kEnvelopeLookupPeriods; ++p) emit(std::to_string(EnvelopePeriodToNote(p, t)));
-  }
 }
 
 std::vector<std::string> RunTransposeCheck(const std::vector<std::string>& input) {

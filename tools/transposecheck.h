@@ -7,7 +7,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +37,6 @@ std::optional<std::string> CheckTestLine(const std::string& line, TPattern& scra
 
 // All result lines for the input lines, then the 1024 table lines.
 std::vector<std::string> RunTransposeCheck(const std::vector<std::string>& input);
-
-// The 1024 table lines, in order.
-void ForEachTableLine(const std::function<void(const std::string&)>& emit);
 
 // Reads the input file line by line and writes each result as it comes; the
 // output replaces its file whole only when every line passed, so a failure

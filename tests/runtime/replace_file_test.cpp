@@ -120,6 +120,7 @@ TEST(TOutputFile, AnOutputDroppedUnfinishedLeavesTheOldFile) {
   }
   EXPECT_EQ(file.ReadText(), "old");
   EXPECT_EQ(Names(file.Folder()), std::vector<std::string>{"out.txt"});
+  EXPECT_THROW(TOutputFile(""), TRunError);
 }
 
 TEST(TOutputFile, ReplacingKeepsThePermissionBits) {
