@@ -157,7 +157,6 @@ void DecodePT3ChannelRow(TPT3Reader& reader, TPatternRow& row, int channel) {
   TStreamCursor& in = state.Stream;
   TChannelLine& cell = row.Channel[channel];
   uint8_t command = 0;   // the command byte that remains in the entry
-  in.BeginEntry();
   while (true) {
     const uint8_t b = in.Byte();
     if (in.Exhausted()) break;
