@@ -47,6 +47,9 @@ struct TAdditionalCommand {
   bool operator==(const TAdditionalCommand&) const = default;
 };
 
+// The three tone channels, A, B and C, of every pattern row.
+constexpr int kChannels = 3;
+
 struct TChannelLine {
   int8_t Note = kNoNote;   // 0..95, -1 none, -2 release
   uint8_t Sample = 0;      // 1..31, 0 keep
@@ -62,7 +65,7 @@ inline constexpr TChannelLine EmptyChannelLine{};
 struct TPatternRow {
   uint8_t Noise = 0;
   uint16_t Envelope = 0;
-  std::array<TChannelLine, 3> Channel{};
+  std::array<TChannelLine, kChannels> Channel{};
   bool operator==(const TPatternRow&) const = default;
 };
 
@@ -134,7 +137,7 @@ struct TModule {
   std::array<std::unique_ptr<TPattern>, kMaxPattern + 2> PatternSlots;  // [i + 1] = slot i
   int32_t FeaturesLevel = DefaultFeaturesLevel;
   bool OwnHeader = DefaultOwnHeader;
-  std::array<TChannelEnable, 3> ChannelEnable{};
+  std::array<TChannelEnable, kChannels> ChannelEnable{};
   TStartState StartState;
 
   // Slot access by the module's own numbering; out-of-range numbers read as

@@ -47,7 +47,6 @@ struct TChannelState {
   bool operator==(const TChannelState&) const = default;
 };
 
-constexpr int kChannels = 3;
 
 // A zero-filled player plays nothing until it is bound to a module and a
 // chip, and started (StartPlayer).

@@ -12,6 +12,7 @@
 
 #include "core/dialogs.h"
 #include "core/image_text.h"
+#include "core/model.h"
 #include "core/normalise.h"
 #include "core/notetables.h"
 #include "core/options.h"
@@ -22,7 +23,6 @@ namespace {
 
 using namespace pt3;
 
-constexpr int kChannels = 3;
 constexpr int kChannelA = 0;
 constexpr uint8_t kEnvelopeOff = 15;
 // Version-6 two-chip check: each position names a pattern 24..47 whose
@@ -157,7 +157,6 @@ void DecodePT3ChannelRow(TPT3Reader& reader, TPatternRow& row, int channel) {
   TStreamCursor& in = state.Stream;
   TChannelLine& cell = row.Channel[channel];
   uint8_t command = 0;   // the command byte that remains in the entry
-  in.BeginEntry();
   while (true) {
     const uint8_t b = in.Byte();
     if (in.Exhausted()) break;

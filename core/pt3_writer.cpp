@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model.h"
 #include "core/pt3_encoder.h"
 #include "core/pt3_format.h"
 
@@ -14,7 +15,6 @@ namespace {
 using namespace pt3;
 using TStream = std::vector<uint8_t>;
 
-constexpr int kChannels = 3;
 // Pattern numbers 0..84, plus one number that stands for every position
 // value outside them (such a position names an absent pattern).
 constexpr int kOutOfRangePattern = kMaxPattern + 1;

@@ -1,12 +1,14 @@
 // A read position in one channel stream of a module image, with a byte
 // budget. Every pattern decoder reads its channel streams through one of
 // these: the offset is 16-bit and wraps with the image, and the bytes taken
-// for one entry (or one row) are counted against kEntryBudget. A stream that
-// holds no terminator would otherwise be read forever; once the budget is
-// spent every further read answers 0 and Exhausted() turns true, so the
-// decoder's loop ends and the reader can give up on the file. An entry that
-// ends within the budget is decoded exactly as without it: 65,536 bytes
-// already cover the whole image.
+// since the budget was last filled (for one pattern of a channel, or one
+// entry where a format needs it) are counted against kEntryBudget. A stream
+// that holds no terminator, or that laps the image entry after entry, would
+// otherwise be read for ever or for minutes; once the budget is spent every
+// further read answers 0 and Exhausted() turns true, so the decoder's loop
+// ends and the reader can give up on the file. A stream that ends within
+// the budget is decoded exactly as without it: 65,536 bytes already cover
+// the whole image, and a real stream never passes the same byte twice.
 #pragma once
 #include <cstdint>
 

@@ -2,8 +2,7 @@
 // section heads. The body lines are read by textlines.
 #include "core/textreader.h"
 
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <string_view>
 
 #include "core/normalise.h"
@@ -227,7 +226,7 @@ int32_t ReadTextModule(std::istream& in, TModule& m, ModulePtr& m2) {
 }
 
 int32_t LoadTextModule(const std::string& fileName, TModule& m, ModulePtr& m2) {
-  if (fileName.empty()) return ReadTextModule(std::cin, m, m2);
-  std::ifstream file = OpenForReading(fileName);
-  return ReadTextModule(file, m, m2);
+  const std::vector<uint8_t> bytes = ReadFileBytes(fileName, kMaxTextModuleBytes, "a text module file");
+  std::istringstream text(std::string(bytes.begin(), bytes.end()));
+  return ReadTextModule(text, m, m2);
 }

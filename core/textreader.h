@@ -29,6 +29,10 @@ enum TextResult : int32_t {
 // or when that block failed. `m` keeps what was stored before an error.
 int32_t ReadTextModule(std::istream& in, TModule& m, ModulePtr& m2);
 
-// The same from a file; an empty name reads standard input. A file that
-// cannot be opened or read throws TRunError.
+// The most bytes a text module file may hold: far beyond two modules of 85
+// patterns of 256 rows each.
+constexpr size_t kMaxTextModuleBytes = size_t{16} << 20;
+
+// The same from a file. A file that cannot be opened or read (an empty name
+// among them) or is longer than kMaxTextModuleBytes throws TRunError.
 int32_t LoadTextModule(const std::string& fileName, TModule& m, ModulePtr& m2);

@@ -13,6 +13,19 @@ namespace {
 constexpr std::string_view kAbsentSampleLine = "tne +000_ +00_ 0_ L";
 constexpr std::string_view kAbsentOrnamentLine = "L0";
 constexpr int32_t kVersionBase = 5;  // features level 0..2 -> "3.5".."3.7"
+// What the text form holds: the command delay is one hexadecimal digit, and
+// the noise/envelope shift is read back as five bits with sign.
+constexpr uint8_t kMaxTextDelay = 15;
+constexpr int8_t kMinTextNoiseShift = -16;
+constexpr int8_t kMaxTextNoiseShift = 15;
+
+// Brings `value` into lo..hi and counts it when that changed it.
+template <typename T>
+T Fit(T value, T lo, T hi, int32_t& changed) {
+  const T fitted = std::clamp(value, lo, hi);
+  if (fitted != value) ++changed;
+  return fitted;
+}
 
 // A title or author as one header value: every byte below 32 becomes a
 // blank (a line feed would split the header line), and blanks at the ends,
@@ -65,29 +78,46 @@ void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n) {
   out << '\n';
 }
 
-void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
+int32_t WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
   const TSample* sample = m.Sample(n);
   if (sample == nullptr) {
     out << kAbsentSampleLine << '\n';
-    return;
+    return 0;
   }
+  int32_t changed = 0;
   const int length = std::clamp<int>(sample->Length, 1, kSampleTicks);
   for (int i = 0; i < length; ++i) {
-    out << FormatSampleTick(sample->Ticks[static_cast<size_t>(i)], false, false);
+    TSampleTick tick = sample->Ticks[static_cast<size_t>(i)];
+    tick.NoiseEnvelopeShift = Fit(tick.NoiseEnvelopeShift, kMinTextNoiseShift, kMaxTextNoiseShift, changed);
+    out << FormatSampleTick(tick, false, false);
     if (i == sample->Loop) out << " L";
     out << '\n';
   }
+  return changed;
 }
 
-void WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
+int32_t WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
   const TPattern* pattern = m.Pattern(n);
   const int32_t length = pattern ? std::clamp(pattern->Length, 1, kMaxPatternRows) : kDefaultPatternRows;
-  for (int32_t line = 0; line < length; ++line) {
-    out << FormatPatternLine(pattern, line, &DefaultChannelOrder, false, false, -1, false) << '\n';
+  int32_t changed = 0;
+  TPattern fitted;  // the rows with the values the text form holds
+  if (pattern != nullptr) {
+    fitted = *pattern;
+    for (int32_t line = 0; line < length; ++line) {
+      for (TChannelLine& cell : fitted.Rows[static_cast<size_t>(line)].Channel) {
+        cell.Command.Delay = Fit(cell.Command.Delay, uint8_t{0}, kMaxTextDelay, changed);
+      }
+    }
   }
+  for (int32_t line = 0; line < length; ++line) {
+    out << FormatPatternLine(pattern ? &fitted : nullptr, line, &DefaultChannelOrder, false, false, -1, false)
+        << '\n';
+  }
+  return changed;
 }
 
-void WriteTextModule(std::ostream& out, const TModule& m) {
+int32_t WriteTextModule(std::ostream& out, const TModule& m) {
+  int32_t changed = 0;
   WriteHeader(out, m);
   for (int32_t n = 1; n < kOrnamentSlots; ++n) {
     out << "[Ornament" << n << "]\n";
@@ -96,15 +126,16 @@ void WriteTextModule(std::ostream& out, const TModule& m) {
   }
   for (int32_t n = 1; n <= kSampleSlots; ++n) {
     out << "[Sample" << n << "]\n";
-    WriteSampleBlock(out, m, n);
+    changed += WriteSampleBlock(out, m, n);
     out << '\n';
   }
   for (int32_t n = 0; n <= kMaxPattern; ++n) {
     if (m.Pattern(n) == nullptr) continue;
     out << "[Pattern" << n << "]\n";
-    WritePatternBlock(out, m, n);
+    changed += WritePatternBlock(out, m, n);
     out << '\n';
   }
+  return changed;
 }
 
 void SaveTextModule(const std::string& fileName, const TModule& m, bool append) {

@@ -6,7 +6,10 @@
 // written. Every body has at least one line, since the reader takes no
 // empty section: a pattern of no rows (which the player skips) is written
 // as its first row, and a sample or ornament of length 0 (which the
-// normalising step never leaves) as its first tick or step. Nothing is
+// normalising step never leaves) as its first tick or step. A value the
+// text form cannot hold is written as the nearest one it holds: a command
+// delay above 15 as 15, a noise/envelope shift below -16 or above 15 as -16
+// or 15; the writers answer how many values they changed. Nothing is
 // escaped or checked otherwise.
 #pragma once
 #include <ostream>
@@ -14,14 +17,14 @@
 
 #include "core/model.h"
 
-void WriteTextModule(std::ostream& out, const TModule& m);
+int32_t WriteTextModule(std::ostream& out, const TModule& m);
 
 // The ornament line of slot n ("L0" for an absent ornament) and its LF.
 void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n);
 // The tick lines of slot n ("tne +000_ +00_ 0_ L" for an absent sample).
-void WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n);
+int32_t WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n);
 // The pattern lines of slot n (64 empty rows for an absent pattern).
-void WritePatternBlock(std::ostream& out, const TModule& m, int32_t n);
+int32_t WritePatternBlock(std::ostream& out, const TModule& m, int32_t n);
 
 // Creates (or empties) the file, or appends to an existing one. A file that
 // cannot be opened or written throws TRunError.

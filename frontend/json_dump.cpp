@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/files.h"
-
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -183,6 +181,3 @@ std::vector<std::string> ModuleJsonLines(const TModule& m) {
   return lines;
 }
 
-void WriteModuleJson(const TModule& module, const std::string& fileName) {
-  WriteTextLines(fileName, ModuleJsonLines(module));
-}

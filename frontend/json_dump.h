@@ -10,8 +10,6 @@
 
 // The dump's lines, each to be ended by a line feed.
 std::vector<std::string> ModuleJsonLines(const TModule& module);
-// Writes the dump to `fileName`; a file that cannot be written throws TRunError.
-void WriteModuleJson(const TModule& module, const std::string& fileName);
 // The JSON string literal of `s`, quotes included.
 std::string JsonQuote(const std::string& s);
 // "1" for true, "0" for false.

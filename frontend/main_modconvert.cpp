@@ -5,21 +5,23 @@
 //   modconvert --text <text module file> <output base>
 // Prints one line: "OK <type 1> <type 2>" or "OK text" (exit 0), "UNKNOWN"
 // (2), "NOCONVERT" (3), "TEXTERROR <code>" (4), "TOOBIG" or "TOOBIG2" (5).
-// Both PT3 images are built before any file is written, and each output
-// replaces its file whole, so a failure never leaves a half-written file
-// or a damaged input. A missing argument reads as empty text; an empty
-// output base is a file error (exit 217).
+// Every output is built in memory first and the outputs replace their files
+// whole and as one set, so a failure leaves the old files as they were. An
+// output that names the input file is refused (exit 217) before anything is
+// written. A missing argument reads as empty text; an empty input name or
+// output base is a file error (exit 217). Values the text module format
+// cannot hold are written as the nearest it holds, with one warning line on
+// standard error.
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "core/textreader.h"
 #include "core/textwriter.h"
-#include "frontend/json_dump.h"
 #include "frontend/load_module.h"
+#include "frontend/module_dumps.h"
 #include "frontend/output_names.h"
 #include "frontend/pt3_file.h"
-#include "frontend/register_dump.h"
 #include "runtime/replace_file.h"
 #include "runtime/run_main.h"
 
@@ -29,11 +31,6 @@ constexpr int kExitTextError = 4;
 
 std::string Argument(int argc, char** argv, int i) { return i < argc ? argv[i] : ""; }
 
-void DumpModule(TModule& module, const std::string& base, const std::string& suffix) {
-  WriteModuleJson(module, OutputName(base, suffix + ".json"));
-  WriteRegisterDump(module, OutputName(base, suffix + ".regs"));
-}
-
 int ConvertText(const std::string& textFile, const std::string& base) {
   ModulePtr m1 = NewModule();
   ModulePtr m2;
@@ -42,8 +39,7 @@ int ConvertText(const std::string& textFile, const std::string& base) {
     std::printf("TEXTERROR %d\n", code);
     return kExitTextError;
   }
-  DumpModule(*m1, base, "");
-  if (m2) DumpModule(*m2, base, "-2");
+  WriteModuleDumps(*m1, m2.get(), base, textFile);
   std::printf("OK text\n");
   return 0;
 }
@@ -59,10 +55,16 @@ int ConvertModule(const std::string& moduleFile, const std::string& base) {
     case TPT3FileStatus::Built: break;
   }
   std::ostringstream text;
-  WriteTextModule(text, *modules.M1);
-  if (modules.M2) WriteTextModule(text, *modules.M2);
-  WriteFileReplacing(OutputName(base, ".pt3"), pt3);
-  WriteFileReplacing(OutputName(base, ".ztm"), text.str());
+  int32_t changed = WriteTextModule(text, *modules.M1);
+  if (modules.M2) changed += WriteTextModule(text, *modules.M2);
+  WriteFilesReplacing({{OutputName(base, ".pt3"), std::move(pt3)}, {OutputName(base, ".ztm"), text.str()}},
+                      {moduleFile});
+  if (changed > 0) {
+    std::fprintf(stderr,
+                 "modconvert: %d value(s) changed to fit the text module format "
+                 "(command delay at most 15, noise/envelope shift -16..15)\n",
+                 changed);
+  }
   std::printf("OK %d %d\n", int{modules.Type1}, int{modules.Type2});
   return 0;
 }

@@ -2,7 +2,6 @@
 #include "frontend/register_dump.h"
 
 #include "core/frame_loop.h"
-#include "runtime/files.h"
 
 uint32_t WriteRegisterFrames(TModule& module, std::ostream& out) {
   TFrameLoop loop;
@@ -15,10 +14,4 @@ uint32_t WriteRegisterFrames(TModule& module, std::ostream& out) {
     ++frames;
   }
   return frames;
-}
-
-void WriteRegisterDump(TModule& module, const std::string& fileName) {
-  std::ofstream out = OpenForWriting(fileName);
-  WriteRegisterFrames(module, out);
-  FinishWriting(out, fileName);
 }

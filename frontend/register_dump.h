@@ -10,9 +10,6 @@
 
 constexpr uint32_t kMaxRegisterFrames = 45000;
 
-// Plays the module once from its start and writes its frames to `fileName`
-// (created, or emptied, even when no frame is written). A file that cannot
-// be written throws TRunError.
-void WriteRegisterDump(TModule& module, const std::string& fileName);
-// The same frames written to a stream; answers how many.
+// Plays the module once from its start and writes its frames to `out`;
+// answers how many.
 uint32_t WriteRegisterFrames(TModule& module, std::ostream& out);

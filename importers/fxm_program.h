@@ -20,10 +20,9 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/model.h"
 
 namespace fxm {
-
-constexpr int kChannels = 3;
 
 constexpr uint32_t kStepCodeBudget = 4096;
 constexpr uint32_t kPassCodeBudget = 1u << 22;

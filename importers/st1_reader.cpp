@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "importers/byte_sink.h"
+#include "importers/editor_layout.h"
 #include "importers/empty_row_skip.h"
 #include "importers/fields.h"
 #include "importers/row_loop.h"
@@ -16,21 +17,7 @@
 namespace {
 
 // The ST1 image.
-constexpr uint32_t kSamples = 0;             // samples 1..15
-constexpr uint32_t kSampleSize = 130;
-constexpr uint32_t kSampleNoise = 32;        // then noise and mask bytes per tick
-constexpr uint32_t kSampleTone = 64;         // then tone words per tick
-constexpr uint32_t kTicks = 32;
-constexpr uint32_t kSampleRepeat = 128;
-constexpr uint32_t kSampleRepeatLength = 129;
-constexpr int kSampleCount = 15;
-constexpr uint32_t kPositions = 1950;        // 256 entries: pattern number 1..65, transposition
-constexpr int kPositionEntries = 256;
-constexpr uint32_t kLastPosition = 2462;
-constexpr uint32_t kOrnaments = 2463;        // ornaments 0..15, 32 steps each
-constexpr uint32_t kOrnamentSize = 32;
-constexpr int kOrnamentCount = 16;
-constexpr uint32_t kDelay = 3007;
+using namespace editor;   // samples, positions (numbers 1..65), ornaments, delay
 constexpr uint32_t kRowsPerPattern = 3008;
 constexpr uint32_t kPatterns = 3009;
 constexpr uint32_t kPatternSize = 576;       // 64 rows of three 3-byte cells
@@ -79,8 +66,8 @@ std::optional<TSt1Patterns> FindSt1Patterns(const TSpeccyModule& image, int32_t 
   std::array<bool, kPatternNumbers> referenced{};
   const int32_t lastPlayed = image.Byte(kLastPosition);
   int32_t highestPlayed = 0;
-  for (int32_t i = 0; i < kPositionEntries; ++i) {
-    const int32_t number = image.Byte(kPositions + 2 * static_cast<uint32_t>(i));
+  for (int32_t i = 0; i < kPositionCount; ++i) {
+    const int32_t number = image.Byte(kPositions + kPositionEntrySize * static_cast<uint32_t>(i));
     if (number < 1 || number > kPatternNumbers) return std::nullopt;
     const auto p = static_cast<size_t>(number - 1);
     referenced[p] = true;
@@ -189,10 +176,10 @@ class TSt1Stream {
 void PutSampleRecord(TByteSink& sink, const TSpeccyModule& image, int sample) {
   const uint32_t record = kSamples + kSampleSize * static_cast<uint32_t>(sample - 1);
   sink.Put(static_cast<uint8_t>(sample));
-  for (uint32_t j = 0; j < kTicks; ++j) {
-    const uint8_t volume = image.Byte(record + j);
+  for (uint32_t j = 0; j < static_cast<uint32_t>(kSampleTickCount); ++j) {
+    const uint8_t volume = image.Byte(record + kSampleVolumes + j);
     const uint8_t noise = image.Byte(record + kSampleNoise + j);
-    const uint16_t tone = image.Word(record + kSampleTone + 2 * j);
+    const uint16_t tone = image.Word(record + kSampleTones + 2 * j);
     sink.Put(static_cast<uint8_t>((volume & stc::kTickVolume) | ((tone & kToneHigh) >> 4)));
     sink.Put(static_cast<uint8_t>((noise & kNoiseMaskBits) | ((tone & kToneSign) >> kToneSignToBit5)));
     sink.Put(static_cast<uint8_t>(tone & 0xFF));

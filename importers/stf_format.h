@@ -6,19 +6,14 @@
 #pragma once
 #include <cstdint>
 
+#include "importers/editor_layout.h"
+
 namespace stf {
 
-// Samples 1..15: 32 volumes, 32 noise/mask bytes, 32 tone words, repeat
-// position (1-based; 0: no repeat) and repeat length.
-constexpr uint32_t kSamples = 0;
-constexpr uint32_t kSampleSize = 130;
-constexpr int kSampleCount = 15;
-constexpr int kSampleTickCount = 32;
-constexpr uint32_t kSampleVolumes = 0;
-constexpr uint32_t kSampleNoise = 32;
-constexpr uint32_t kSampleTones = 64;
-constexpr uint32_t kSampleRepeat = 128;
-constexpr uint32_t kSampleRepeatLength = 129;
+// The samples, positions (naming patterns 1..31), ornaments and delay as in
+// every editor image.
+using namespace editor;
+
 // Noise byte: bits 0-4 noise, bit 5 envelope on, bit 6 tone off, bit 7 noise off.
 constexpr uint8_t kNoiseValueMask = 0x1F;
 constexpr uint8_t kNoiseEnvelopeOn = 0x20;
@@ -29,15 +24,7 @@ constexpr uint16_t kTonePositive = 0x1000;
 constexpr uint16_t kToneUnused = 0xE000;
 constexpr uint8_t kMaxVolume = 15;
 
-// Position table: pattern number 1..31, transposition.
-constexpr uint32_t kPositions = 1950;
-constexpr int kPositionCount = 256;
-constexpr uint32_t kPositionEntrySize = 2;
-constexpr uint32_t kLastPosition = 2462;   // index of the last position played
-
-// Ornaments 0..15: loop step, index of the last step (0..29), 30 steps.
-constexpr uint32_t kOrnaments = 2463;
-constexpr uint32_t kOrnamentSize = 32;
+// Ornaments: loop step, index of the last step (0..29), 30 steps.
 constexpr uint32_t kOrnamentLoop = 0;
 constexpr uint32_t kOrnamentLast = 1;
 constexpr uint32_t kOrnamentFirstStep = 2;
@@ -45,7 +32,6 @@ constexpr uint8_t kMaxOrnamentLast = 29;
 constexpr int8_t kMinOrnamentStep = -64;
 constexpr int8_t kMaxOrnamentStep = 63;
 
-constexpr uint32_t kDelay = 3007;
 constexpr uint32_t kPatternRows = 3007;    // + pattern number 1..31
 constexpr uint32_t kLoopPosition = 3039;
 constexpr uint32_t kTitle = 3040;

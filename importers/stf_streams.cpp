@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/model.h"
 #include "importers/empty_row_skip.h"
 #include "importers/fields.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace stf;
 
-constexpr int kChannels = 3;
 constexpr int32_t kNone = -1;
 constexpr uint8_t kEnvelopeVolume = 15;
 

@@ -12,6 +12,7 @@
 #include "render/sound_settings.h"
 #include "runtime/files.h"
 #include "runtime/numbers.h"
+#include "runtime/replace_file.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ int Chiprender(const std::vector<std::string>& args) {
   const TLoadStatus status = LoadModuleFile(args[kArgModule], modules);
   if (status != TLoadStatus::Loaded) return ReportLoadFailure(status);
   const int chips = modules.M2 && modules.M2->Positions.Length != 0 ? 2 : 1;
-  if (SameFile(args[kArgModule], args[kArgOutput])) {
-    throw TRunError("chiprender: the output file \"" + args[kArgOutput] + "\" is the module file");
-  }
+  RefuseOutputNamingInput(args[kArgOutput], {args[kArgModule]});
 
   bm.Interactive = false;
   SelectSynthesizer(bm);
@@ -88,7 +87,7 @@ int Chiprender(const std::vector<std::string>& args) {
     FillBuffer(bm, buffer.data());
     int64_t n = bm.Resampler.SamplesMade;
     if (written + n > total) n = total - written;
-    out.Write(buffer.data(), static_cast<size_t>(n * kBytesPerSample));
+    out.Write(buffer.data(), static_cast<size_t>(n * kBytesPerSample));  // throws at the first failure
     written += n;
   } while (!bm.AllEnded && written < total);
   out.Finish();

@@ -2,13 +2,16 @@
 #include "runtime/files.h"
 
 #include <filesystem>
-#include <iterator>
 #include <system_error>
+
+#include "runtime/replace_file.h"
 
 namespace {
 
-[[noreturn]] void RaiseCannotWrite(const std::string& path) {
-  throw TRunError("cannot write file: \"" + path + "\"");
+constexpr size_t kReadChunk = 65536;
+
+[[noreturn]] void RaiseCannotRead(const std::string& path) {
+  throw TRunError("cannot read file: \"" + path + "\"");
 }
 
 }  // namespace
@@ -28,45 +31,66 @@ std::ofstream OpenForWriting(const std::string& path) {
 void FinishWriting(std::ofstream& out, const std::string& path) {
   out.flush();
   out.close();
-  if (!out) RaiseCannotWrite(path);
+  if (!out) throw TRunError("cannot write file: \"" + path + "\"");
 }
 
-TOutputFile::TOutputFile(const std::string& path) : path_(path), out_(OpenForWriting(path)) {}
-
-void TOutputFile::Write(const uint8_t* bytes, size_t count) {
-  out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-  if (!out_) RaiseCannotWrite(path_);
-}
-
-void TOutputFile::Finish() { FinishWriting(out_, path_); }
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit, const std::string& what) {
   std::ifstream in = OpenForReading(path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TRunError("cannot read file: \"" + path + "\"");
+  std::vector<uint8_t> bytes;
+  while (in) {
+    const size_t at = bytes.size();
+    bytes.resize(at + kReadChunk);
+    in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kReadChunk));
+    bytes.resize(at + static_cast<size_t>(in.gcount()));
+    if (bytes.size() > limit) {
+      throw TRunError("file \"" + path + "\" is longer than " + std::to_string(limit) +
+                      " bytes, the most " + what + " may hold");
+    }
+  }
+  if (in.bad()) RaiseCannotRead(path);
   return bytes;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  std::ifstream in = OpenForReading(path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    line.clear();
+bool ReadTextLine(std::istream& in, std::string& line, size_t limit, const std::string& path) {
+  constexpr int kEnd = std::char_traits<char>::eof();
+  line.clear();
+  if (in.bad()) RaiseCannotRead(path);
+  if (!in.good()) return false;
+  std::streambuf& source = *in.rdbuf();
+  int c = source.sbumpc();
+  if (c == kEnd) {
+    in.setstate(std::ios::eofbit);
+    return false;
   }
-  if (in.bad()) throw TRunError("cannot read file: \"" + path + "\"");
-  return lines;
+  for (; c != kEnd && c != '\n'; c = source.sbumpc()) {
+    if (line.size() == limit) {
+      throw TRunError("file \"" + path + "\" has a line longer than " + std::to_string(limit) + " bytes");
+    }
+    line += static_cast<char>(c);
+  }
+  if (c == kEnd) in.setstate(std::ios::eofbit);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out = OpenForWriting(path);
-  for (const std::string& line : lines) out << line << '\n';
-  FinishWriting(out, path);
+  TOutputFile out(path);
+  for (const std::string& line : lines) {
+    out.Write(line);
+    out.Write("\n");
+  }
+  out.Finish();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void RefuseOutputNamingInput(const std::string& output, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    if (SameFile(output, input)) {
+      throw TRunError("the output file \"" + output + "\" is the input file \"" + input + "\"");
+    }
+  }
 }

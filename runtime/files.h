@@ -1,11 +1,13 @@
-// Opening, reading and writing files. Every program reaches its files
-// through these helpers, so that a file that cannot be opened, read or
+// Opening and reading files, and the rule that an output never names an
+// input. Every program reaches its files through these helpers and
+// runtime/replace_file.h, so that a file that cannot be opened, read or
 // written always ends the program the same way: a TRunError naming the file
 // (exit code 217 through RunMain).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -20,30 +22,25 @@ std::ofstream OpenForWriting(const std::string& path);
 // write failed.
 void FinishWriting(std::ofstream& out, const std::string& path);
 
-// An output written piece by piece (raw samples, frame after frame): the
-// file is created when the object is made, every write is checked, and
-// Finish flushes and closes it. What was written before a failure stays.
-class TOutputFile {
- public:
-  explicit TOutputFile(const std::string& path);
-  void Write(const uint8_t* bytes, size_t count);
-  void Finish();
+// The whole file as bytes. A file longer than `limit` bytes (an endless
+// stream such as /dev/zero among them) throws, naming the limit and `what`
+// the file was to be ("an \".ay\" file").
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit, const std::string& what);
 
- private:
-  std::string path_;
-  std::ofstream out_;
-};
+// The next line of `in` into `line`, split at a line feed; a carriage return
+// that ends the line is dropped (files written on other systems). A last
+// line without a line feed counts; nothing follows a final line feed.
+// Answers false at the end. A line longer than `limit` bytes, or a read
+// that fails, throws, naming `path`.
+bool ReadTextLine(std::istream& in, std::string& line, size_t limit, const std::string& path);
 
-// The whole file as bytes.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-
-// The lines of a text file, split at line feeds; a carriage return that ends
-// a line is dropped (files written on other systems). A last line without a
-// line feed counts; nothing follows a final line feed.
-std::vector<std::string> ReadTextLines(const std::string& path);
-
-// Writes each line followed by a line feed.
+// Writes each line followed by a line feed, replacing the file whole.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
-// True when both names reach the same existing file.
+// True when both names reach the same existing file (through other
+// spellings, symbolic or hard links).
 bool SameFile(const std::string& a, const std::string& b);
+
+// Throws when `output` is the same file as one of `inputs`; called before
+// anything is written.
+void RefuseOutputNamingInput(const std::string& output, const std::vector<std::string>& inputs);

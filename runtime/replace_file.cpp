@@ -1,37 +1,123 @@
 // Whole-file replacement through a temporary file and a rename.
 #include "runtime/replace_file.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <memory>
+#include <random>
 #include <system_error>
 
+#include "runtime/files.h"
 #include "runtime/run_error.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
+constexpr int kMaxLinkHops = 40;
 
-// Creates a file beside `path` that did not exist before ("x" mode) and
-// answers its name.
-std::FILE* CreateTemporary(const std::string& path, std::string& name) {
+// The file a name finally reaches through symbolic links (the name itself
+// when it is no link, or when the links go round in a circle).
+fs::path FollowLinks(const fs::path& path) {
+  fs::path p = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(p, error))) return p;
+    const fs::path link = fs::read_symlink(p, error);
+    if (error) return p;
+    p = link.is_absolute() ? link : p.parent_path() / link;
+  }
+  return path;
+}
+
+// Creates a file that did not exist before ("x" mode) in `folder`, with a
+// short name, so that any output name that fits its folder leaves room.
+std::FILE* CreateTemporary(const fs::path& folder, fs::path& name) {
+  std::random_device seed;
+  std::mt19937 random(seed());
   for (int i = 0; i < kTemporaryNameTries; ++i) {
-    name = path + ".tmp" + std::to_string(i);
+    name = folder / (".ayt" + std::to_string(random() % 1000000000u) + ".tmp");
     if (std::FILE* f = std::fopen(name.c_str(), "wbx")) return f;
   }
-  throw TRunError("cannot create a temporary file beside \"" + path + "\"");
+  return nullptr;
 }
 
 }  // namespace
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  std::string temporary;
-  std::FILE* f = CreateTemporary(path, temporary);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
+TOutputFile::TOutputFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
+  if (path.empty()) throw TRunError("cannot open file for writing: \"\"");
   std::error_code error;
-  if (written && closed) std::filesystem::rename(temporary, path, error);
-  if (!written || !closed || error) {
-    std::filesystem::remove(temporary, error);
-    throw TRunError("cannot write file: \"" + path + "\"");
+  const fs::file_status status = fs::status(target_, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    file_ = std::fopen(target_.c_str(), "wb");
+    if (file_ == nullptr) throw TRunError("cannot open file for writing: \"" + path_ + "\"");
+    return;
   }
+  keepPermissions_ = fs::exists(status);
+  permissions_ = status.permissions();
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  file_ = CreateTemporary(folder, temporary_);
+  if (file_ == nullptr) throw TRunError("cannot create a temporary file beside \"" + path_ + "\"");
+}
+
+TOutputFile::~TOutputFile() { Abandon(); }
+
+void TOutputFile::Abandon() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ignored;
+  if (!temporary_.empty()) fs::remove(temporary_, ignored);
+  temporary_.clear();
+}
+
+void TOutputFile::Fail() {
+  Abandon();
+  throw TRunError("cannot write file: \"" + path_ + "\"");
+}
+
+void TOutputFile::Write(const uint8_t* bytes, size_t count) {
+  if (file_ == nullptr) Fail();
+  if (count != 0 && std::fwrite(bytes, 1, count, file_) != count) Fail();
+}
+
+void TOutputFile::Write(std::string_view bytes) {
+  Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void TOutputFile::Complete() {
+  if (file_ == nullptr) Fail();
+  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!flushed || !closed) Fail();
+}
+
+void TOutputFile::PutInPlace() {
+  if (temporary_.empty()) return;
+  std::error_code error;
+  if (keepPermissions_) fs::permissions(temporary_, permissions_, error);
+  fs::rename(temporary_, target_, error);
+  if (error) Fail();
+  temporary_.clear();
+}
+
+void TOutputFile::Finish() {
+  Complete();
+  PutInPlace();
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  TOutputFile file(path);
+  file.Write(bytes);
+  file.Finish();
+}
+
+void WriteFilesReplacing(const std::vector<TOutputBytes>& outputs, const std::vector<std::string>& inputs) {
+  for (const TOutputBytes& output : outputs) RefuseOutputNamingInput(output.Path, inputs);
+  std::vector<std::unique_ptr<TOutputFile>> files;
+  for (const TOutputBytes& output : outputs) {
+    files.push_back(std::make_unique<TOutputFile>(output.Path));
+    files.back()->Write(output.Bytes);
+    files.back()->Complete();
+  }
+  for (const auto& file : files) file->PutInPlace();
 }

@@ -4,7 +4,14 @@
 // on standard error (exit code 217).
 #pragma once
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 struct TRunError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  // Control bytes of the message (a NUL from an input among them, which
+  // would end the text early) are kept as \xNN.
+  explicit TRunError(std::string_view message);
 };
+
+// `text` with every byte below 0x20 and 0x7F written as \xNN.
+std::string EscapeControlBytes(std::string_view text);

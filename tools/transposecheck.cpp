@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
+#include "core/model.h"
 #include "core/notetables.h"
 #include "runtime/files.h"
 #include "runtime/numbers.h"
+#include "runtime/replace_file.h"
 
 namespace {
 
@@ -21,7 +24,6 @@ enum TestField {
   kFieldWithEnvelope = 9,
   kFieldMask = 10,
 };
-constexpr int kChannels = 3;
 constexpr int64_t kHighestNote = kNoteCount - 1;
 constexpr int64_t kHighestExtendedNote = kExtendedNoteCount - 1;
 
@@ -55,6 +57,13 @@ std::string ResultLine(const TPatternRow& row) {
   std::snprintf(text, sizeof text, "%d %d %d %d", int{row.Envelope}, int{row.Channel[0].Note},
                 int{row.Channel[1].Note}, int{row.Channel[2].Note});
   return text;
+}
+
+// The 1024 table lines, table by table.
+void ForEachTableLine(const std::function<void(const std::string&)>& emit) {
+  for (int32_t t = 0; t < kNoteTableCount; ++t) {
+    for (int32_t p = 0; p < kEnvelopeLookupPeriods; ++p) emit(std::to_string(EnvelopePeriodToNote(p, t)));
+  }
 }
 
 }  // namespace
@@ -120,14 +129,23 @@ std::vector<std::string> RunTransposeCheck(const std::vector<std::string>& input
   for (const std::string& line : input) {
     if (auto result = CheckTestLine(line, *scratch)) output.push_back(std::move(*result));
   }
-  for (int32_t t = 0; t < kNoteTableCount; ++t) {
-    for (int32_t p = 0; p < kEnvelopeLookupPeriods; ++p) {
-      output.push_back(std::to_string(EnvelopePeriodToNote(p, t)));
-    }
-  }
+  ForEachTableLine([&output](const std::string& line) { output.push_back(line); });
   return output;
 }
 
 void RunTransposeCheckFiles(const std::string& inputPath, const std::string& outputPath) {
-  WriteTextLines(outputPath, RunTransposeCheck(ReadTextLines(inputPath)));
+  std::ifstream in = OpenForReading(inputPath);
+  RefuseOutputNamingInput(outputPath, {inputPath});
+  TOutputFile out(outputPath);
+  const auto emit = [&out](const std::string& line) {
+    out.Write(line);
+    out.Write("\n");
+  };
+  auto scratch = std::make_unique<TPattern>();
+  std::string line;
+  while (ReadTextLine(in, line, kMaxTestLineBytes, inputPath)) {
+    if (auto result = CheckTestLine(line, *scratch)) emit(*result);
+  }
+  ForEachTableLine(emit);
+  out.Finish();
 }

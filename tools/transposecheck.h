@@ -5,6 +5,7 @@
 // result written as "period noteA noteB noteC"; after the test lines come
 // the 1024 entries of the envelope-period-to-note table, table by table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 // Input fields of a test line.
 constexpr int kTestFieldCount = 11;
+// The longest test line read; eleven numbers need a few dozen bytes.
+constexpr size_t kMaxTestLineBytes = 65536;
 
 // Row 0's note of `channel` moves by `delta` when it is a note (>= 0) and the
 // result stays within 0..95; otherwise it stays.
@@ -35,6 +38,8 @@ std::optional<std::string> CheckTestLine(const std::string& line, TPattern& scra
 // All result lines for the input lines, then the 1024 table lines.
 std::vector<std::string> RunTransposeCheck(const std::vector<std::string>& input);
 
-// Reads the input file, writes the output file; nothing is written when any
-// line fails.
+// Reads the input file line by line and writes each result as it comes; the
+// output replaces its file whole only when every line passed, so a failure
+// leaves the old file as it was. An output that names the input, or a line
+// longer than kMaxTestLineBytes, throws TRunError.
 void RunTransposeCheckFiles(const std::string& inputPath, const std::string& outputPath);

@@ -26,7 +26,7 @@ TAYImage TAYImage::FromBytes(const uint8_t* data, size_t size) {
 }
 
 TAYImage TAYImage::FromFile(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxAYFileBytes, "an \".ay\" file");
   return FromBytes(bytes.data(), bytes.size());
 }
 

@@ -11,6 +11,7 @@
 // with a TRunError. A block that runs past the end of memory or of the
 // file is cut there; one cut to nothing is skipped.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,12 +30,17 @@ constexpr int32_t kAYPointsOffsetField = 10;
 constexpr int32_t kAYBlocksOffsetField = 12;
 constexpr int32_t kAYBlockEntrySize = 6;    // address, length, offset
 constexpr int32_t kAYTrailingZeros = 16;
+// The most bytes an ".ay" file may hold. Its pointers are 16-bit offsets
+// from where they stand and its blocks fill at most the 64 KB memory, so no
+// real file comes near this.
+constexpr size_t kMaxAYFileBytes = size_t{1} << 20;
 
 // The bytes of an ".ay" file followed by 16 zero bytes.
 struct TAYImage {
   std::vector<uint8_t> Bytes;
   int32_t FileSize = 0;
 
+  // Throws for a file longer than kMaxAYFileBytes.
   static TAYImage FromFile(const std::string& path);
   static TAYImage FromBytes(const uint8_t* data, size_t size);
 

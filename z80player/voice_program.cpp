@@ -4,6 +4,7 @@
 
 #include "runtime/files.h"
 #include "runtime/numbers.h"
+#include "runtime/replace_file.h"
 #include "z80player/ay_file.h"
 #include "z80player/ay_player.h"
 #include "z80player/frame_files.h"
@@ -34,12 +35,19 @@ int RunFrames(const std::vector<std::string>& args) {
   CheckSettings(rate, clock);
   const size_t count = args.size() >= kFramesFirstFile ? args.size() - kFramesFirstFile + 1 : 0;
   if (count > kMaxFrameFiles) throw TRunError("at most two register-frame files can be played");
-  std::vector<std::vector<uint8_t>> files;
-  for (size_t i = 0; i < count; ++i) files.push_back(ReadFileBytes(Arg(args, kFramesFirstFile + i)));
+  std::vector<std::string> names;
+  std::vector<std::ifstream> files;
+  std::vector<std::istream*> inputs;
+  for (size_t i = 0; i < count; ++i) {
+    names.push_back(Arg(args, kFramesFirstFile + i));
+    files.push_back(OpenForReading(names.back()));
+  }
+  for (std::ifstream& file : files) inputs.push_back(&file);
+  RefuseOutputNamingInput(Arg(args, kFramesOutput), names);
   TVoiceSynth voice;
   InitRenderer(voice, Arg(args, kArgChip), rate, clock);
   TOutputFile output(Arg(args, kFramesOutput));
-  RenderRegisterDumps(voice, files, SinkTo(output));
+  RenderRegisterDumps(voice, inputs, SinkTo(output));
   output.Finish();
   return 0;
 }
@@ -53,6 +61,7 @@ int RunAY(const std::vector<std::string>& args) {
   const int32_t songNumber = ParseInteger(Arg(args, kAYSong));
   const int32_t requested = ParseInteger(Arg(args, kAYFrames));
   const TAYSong song = ReadAYSong(image, songNumber);
+  RefuseOutputNamingInput(Arg(args, kAYOutput), {Arg(args, kAYFile)});
   TVoiceSynth voice;
   InitRenderer(voice, Arg(args, kArgChip), rate, kSpectrumClock);
   TOutputFile output(Arg(args, kAYOutput));

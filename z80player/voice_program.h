@@ -3,7 +3,9 @@
 //   chipvoice <word> <chip> <rate> <file.ay> <song> <frames> <output>
 // The chip is the AY when its text is exactly "AY", else the YM. Every
 // argument, input file and setting is checked before the output file is
-// created; a failure is a TRunError (exit 217 through RunMain). The state
+// created, an output that names an input file is refused, and the output
+// replaces its file whole only once it is complete (register-frame files
+// are read as they play); a failure is a TRunError (exit 217 through RunMain). The state
 // of a run (the sound side, the ports, the processor) is its own.
 #pragma once
 #include <string>

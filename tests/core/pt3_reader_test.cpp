@@ -330,6 +330,22 @@ TEST(PT3Reader, StreamWithoutAnEntryEndFails) {
   EXPECT_EQ(m->Pattern(0)->Length, 0);
 }
 
+TEST(PT3Reader, StreamThatLapsTheImageFails) {
+  // Every entry ends within 16 KB, but the stream runs round the image
+  // entry after entry: one pattern of such channels would take minutes of
+  // reading over 85 patterns. One budget covers a channel's whole pattern.
+  TSpeccyModule image;
+  image.Bytes.fill(0xC1);   // volume 1
+  image.SetWord(pt3::kPatternTable, 0x0300);
+  image.SetByte(pt3::kPositionList, 0);
+  image.SetByte(pt3::kPositionList + 1, pt3::kPositionEnd);
+  for (uint32_t ch = 0; ch < 3; ++ch) image.SetWord(0x0300 + 2 * ch, 0x1000);
+  for (uint32_t at : {0x4000u, 0x8000u, 0xC000u, 0xF000u}) image.SetByte(at, 0x50);   // a note
+  ModulePtr m = NewModule();
+  ModulePtr m2;
+  EXPECT_FALSE(LoadPT3(image, 0xFFFF, *m, m2));
+}
+
 TEST(PT3Reader, SecondChipStreamWithoutAnEntryEndFails) {
   TSpeccyModule image;
   image.Bytes.fill(0xC1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -287,3 +288,39 @@ TEST(TextFormat, PatternLineOptions) {
 }
 
 }  // namespace
+
+// A command delay above 15 and a noise/envelope shift outside -16..15 do not
+// fit the text form: each is written as the nearest value it holds, counted,
+// and the text reads back.
+TEST(TextWriter, ValuesOutsideTheFormatAreWrittenAsTheNearestItHolds) {
+  ModulePtr m = NewModule();
+  EnsurePattern(0, *m);
+  m->Positions.Length = 1;
+  TPattern& p = *m->Pattern(0);
+  p.Length = 2;
+  const uint8_t delays[3] = {15, 16, 255};
+  for (size_t c = 0; c < 3; ++c) p.Rows[0].Channel[c].Command = {kCmdSlideDown, delays[c], 1};
+  p.Rows[1].Channel[0].Command = {kCmdSlideDown, 200, 1};
+  NewSample(1, *m);
+  TSample& s = *m->Sample(1);
+  const int8_t shifts[] = {-128, -17, -16, 15, 16, 127, 0};
+  const int8_t fitted[] = {-16, -16, -16, 15, 15, 15, 0};
+  s.Length = static_cast<uint8_t>(std::size(shifts));
+  for (size_t i = 0; i < std::size(shifts); ++i) s.Ticks[i].NoiseEnvelopeShift = shifts[i];
+
+  std::ostringstream out;
+  EXPECT_EQ(WriteTextModule(out, *m), 3 + 4);
+  std::istringstream in(out.str());
+  ModulePtr back = NewModule();
+  ModulePtr back2;
+  ASSERT_EQ(ReadTextModule(in, *back, back2), 0);
+  for (size_t c = 0; c < 3; ++c) EXPECT_EQ(back->Pattern(0)->Rows[0].Channel[c].Command.Delay, 15) << c;
+  EXPECT_EQ(back->Pattern(0)->Rows[1].Channel[0].Command.Delay, 15);
+  for (size_t i = 0; i < std::size(shifts); ++i) {
+    EXPECT_EQ(back->Sample(1)->Ticks[i].NoiseEnvelopeShift, fitted[i]) << i;
+  }
+  // What the form holds is written as it is, and nothing is counted.
+  std::ostringstream again;
+  EXPECT_EQ(WriteTextModule(again, *back), 0);
+  EXPECT_EQ(again.str(), out.str());
+}

@@ -262,18 +262,21 @@ TEST(Modconvert, TwoModulePT3Layout) {
   EXPECT_EQ(pt3.substr(static_cast<size_t>(word(4)), static_cast<size_t>(word(10))), ImageOf(*m2));
 }
 
-// Converting a file over itself: the images are built from the input before
-// anything is written, so the result is the same as a conversion elsewhere.
+// Converting a file over itself is refused before anything is written:
+// the input and the other output stay as they were.
 TEST(Modconvert, OutputOverItsOwnInput) {
   AYT_NEED_TESTDATA(TestDataPath("modules/pt3"));
-  TTempFile work("x.pt3", std::string_view(TwoModuleFile()));
+  const std::string song = TwoModuleFile();
+  TTempFile work("x.pt3", std::string_view(song));
   const std::string dir = work.Folder();
-  ASSERT_EQ(RunProgram("modconvert", dir, "x.pt3 y").Code, 0);
-  const TRun r = RunProgram("modconvert", dir, "x.pt3 x");
-  EXPECT_EQ(r.Out, "OK 13 13\n");
-  EXPECT_EQ(ReadAll(fs::path(dir) / "x.pt3"), ReadAll(fs::path(dir) / "y.pt3"));
-  EXPECT_EQ(ReadAll(fs::path(dir) / "x.ztm"), ReadAll(fs::path(dir) / "y.ztm"));
-  EXPECT_EQ(FolderFiles(dir), (std::vector<std::string>{"x.pt3", "x.ztm", "y.pt3", "y.ztm"}));
+  TTempFile::WriteAt(dir + "/x.ztm", "older text");
+  const TRun r = RunProgram("modconvert", dir, "x.pt3 ./x");
+  EXPECT_EQ(r.Code, 217);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("is the input file"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadAll(fs::path(dir) / "x.pt3"), song);
+  EXPECT_EQ(ReadAll(fs::path(dir) / "x.ztm"), "older text");
+  EXPECT_EQ(FolderFiles(dir), (std::vector<std::string>{"x.pt3", "x.ztm"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devkit/module_builder.h"
+#include "frontend/module_dumps.h"
 #include "frontend/register_dump.h"
 #include "runtime/run_error.h"
 #include "support/temp_file.h"
@@ -29,7 +30,7 @@ uint8_t FrameByte(const std::string& frames, size_t frame, size_t reg) {
 TEST(RegisterDump, ModuleWithoutPositionsGivesAnEmptyFile) {
   ModulePtr m = NewModule();
   TTempFile file("song.regs");
-  WriteRegisterDump(*m, file.Path());
+  WriteModuleDumps(*m, nullptr, file.Folder() + "/song", "");
   ASSERT_TRUE(std::filesystem::exists(file.Path()));
   EXPECT_EQ(std::filesystem::file_size(file.Path()), 0u);
 }
@@ -89,8 +90,8 @@ TEST(RegisterDump, EveryFileStartsFromAFreshPlayer) {
   b.Sample(1, {ToneTick(15, 3), ToneTick(10, -3)}, 0);
   TTempFile first("a.regs");
   TTempFile second("b.regs");
-  WriteRegisterDump(b.Module(), first.Path());
-  WriteRegisterDump(b.Module(), second.Path());
+  WriteModuleDumps(b.Module(), nullptr, first.Folder() + "/a", "");
+  WriteModuleDumps(b.Module(), nullptr, second.Folder() + "/b", "");
   EXPECT_EQ(first.ReadText(), second.ReadText());
   EXPECT_EQ(first.ReadText(), Frames(b.Module()));
   EXPECT_EQ(first.ReadText().size(), 12 * kFrameBytes);
@@ -99,5 +100,5 @@ TEST(RegisterDump, EveryFileStartsFromAFreshPlayer) {
 TEST(RegisterDump, UnwritableFileThrows) {
   ModulePtr m = NewModule();
   TTempFile file("x.regs");
-  EXPECT_THROW(WriteRegisterDump(*m, file.Folder() + "/missing/dir/x.regs"), TRunError);
+  EXPECT_THROW(WriteModuleDumps(*m, nullptr, file.Folder() + "/missing/dir/x", ""), TRunError);
 }

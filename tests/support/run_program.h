@@ -29,13 +29,16 @@ inline std::string ReadAll(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs `program` with `args` (already quoted as needed) in `dir`.
-inline TRun RunProgram(const std::string& program, const std::string& dir, const std::string& args) {
+// Runs `program` with `args` (already quoted as needed) in `dir`, after the
+// shell commands of `setup` (for example a file-size limit), if any.
+inline TRun RunProgram(const std::string& program, const std::string& dir, const std::string& args,
+                       const std::string& setup = "") {
   const std::string out = dir + "/stdout.txt";
   const std::string err = dir + "/stderr.txt";
   std::string cmd = "cd ";
   cmd += Quoted(dir);
   cmd += " && ";
+  if (!setup.empty()) (cmd += setup) += "; ";
   cmd += Quoted(std::string(AYT_BIN_DIR) + "/" + program);
   (cmd += ' ') += args;
   (cmd += " > ") += Quoted(out);

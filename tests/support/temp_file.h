@@ -38,6 +38,11 @@ class TTempFile {
   // The folder the file lives in (for sibling paths that must not exist).
   std::string Folder() const { return dir_.string(); }
 
+  static void WriteAt(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
   void Write(const std::vector<uint8_t>& bytes) const {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

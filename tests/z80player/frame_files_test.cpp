@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 #include "voice_test_util.h"
 #include "z80player/voice_setup.h"
@@ -27,6 +29,15 @@ std::vector<uint8_t> Record(uint16_t tone, uint8_t amplitude, uint8_t shape = 25
   return r;
 }
 
+// The frame files as the streams the renderer reads.
+void RenderFrom(TVoiceSynth& voice, const std::vector<std::vector<uint8_t>>& files, TCapture& capture) {
+  std::vector<std::istringstream> streams;
+  for (const auto& f : files) streams.emplace_back(std::string(f.begin(), f.end()));
+  std::vector<std::istream*> inputs;
+  for (auto& s : streams) inputs.push_back(&s);
+  RenderRegisterDumps(voice, inputs, capture.Sink());
+}
+
 std::vector<uint8_t> Repeat(const std::vector<uint8_t>& record, size_t n) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i < n; ++i) out.insert(out.end(), record.begin(), record.end());
@@ -41,7 +52,7 @@ class FrameFiles : public ::testing::Test {
   TCapture Render(const std::vector<std::vector<uint8_t>>& files, int32_t rate = 48000) {
     InitRenderer(Voice, "YM", rate, 1773400);
     TCapture capture;
-    RenderRegisterDumps(Voice, files, capture.Sink());
+    RenderFrom(Voice, files, capture);
     return capture;
   }
 
@@ -122,7 +133,7 @@ TEST_F(FrameFiles, WithOneFileChipOneIsNotHeard) {
   ay::SetAYRegister(Voice.Chips[1].Chip, 8, 15);
   ay::SetAYRegister(Voice.Chips[1].Chip, 7, 0x3E);
   TCapture again;
-  RenderRegisterDumps(Voice, {Repeat(Record(100, 15), 5)}, again.Sink());
+  RenderFrom(Voice, {Repeat(Record(100, 15), 5)}, again);
   EXPECT_EQ(again.Bytes, one.Bytes);
 }
 
