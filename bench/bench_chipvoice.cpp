@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "runtime/files.h"
 #include "z80player/ay_file.h"
 #include "z80player/ay_player.h"
 #include "z80player/frame_files.h"
@@ -92,15 +94,21 @@ int main(int argc, char** argv) {
                    });
   }
   if (args.size() >= 4 && args[0] == "frames") {
-    std::vector<std::vector<uint8_t>> files;
+    std::vector<std::string> files;
     size_t at = 3;
     for (; at < args.size() && at < 5 && args[at].find(".regs") != std::string::npos; ++at) {
-      files.push_back(ReadFileBytes(args[at]));
+      std::ifstream in(args[at], std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const int runs = at < args.size() ? std::max(1, std::atoi(args[at].c_str())) : 5;
     const char* label = files.size() == 2 ? "frame mode, two chips" : "frame mode";
     return Compare(label, args[1], std::atoi(args[2].c_str()), runs,
-                   [&](TVoiceSynth& voice, const TSampleSink& sink) { RenderRegisterDumps(voice, files, sink); });
+                   [&](TVoiceSynth& voice, const TSampleSink& sink) {
+                     std::vector<std::istringstream> streams(files.begin(), files.end());
+                     std::vector<std::istream*> inputs;
+                     for (auto& stream : streams) inputs.push_back(&stream);
+                     RenderRegisterDumps(voice, inputs, sink);
+                   });
   }
   std::fprintf(stderr,
                "usage: bench_chipvoice ay <file.ay> <song> <frames> <AY|YM> <rate> [runs]\n"

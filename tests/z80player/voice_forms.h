@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,12 @@ inline std::vector<uint8_t> RenderFrameFiles(const std::vector<std::vector<uint8
   TVoiceSynth voice;
   InitRenderer(voice, chip, rate, kSpectrumClock);
   voice.TickByTick = tickByTick;
+  std::vector<std::istringstream> streams;
+  for (const auto& f : files) streams.emplace_back(std::string(f.begin(), f.end()));
+  std::vector<std::istream*> inputs;
+  for (auto& stream : streams) inputs.push_back(&stream);
   TCapture out;
-  RenderRegisterDumps(voice, files, out.Sink());
+  RenderRegisterDumps(voice, inputs, out.Sink());
   return out.Bytes;
 }
 
