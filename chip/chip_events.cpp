@@ -14,12 +14,13 @@ uint64_t AtLeastOne(uint32_t period) { return period > 1 ? period : 1; }
 // to 16): the first step whose output differs follows from the highest bit
 // below the output that differs from it. With none, the run looks again
 // after 16 steps.
-uint64_t NoiseChangeTick(const TChipEvents& e) {
+void FindNoiseChange(TChipEvents& e) {
   const uint32_t seed = e.Chip->NoiseGenerator;
   const uint32_t output = (seed >> kNoiseOutputBit) & 1u;
   const uint32_t differ = (seed ^ (0u - output)) & kNoiseBitsBelowOutput;
   const uint32_t steps = differ == 0 ? 16 : 16 - (31 - static_cast<uint32_t>(__builtin_clz(differ)));
-  return e.Next[kGeneratorNoise] + (steps - 1) * e.Every[kGeneratorNoise];
+  e.NoiseStepsToChange = steps;
+  e.NoiseChange = e.Next[kGeneratorNoise] + (steps - 1) * e.Every[kGeneratorNoise];
 }
 
 void FindNextEvent(TChipEvents& e) {
@@ -86,7 +87,8 @@ void StartChipEvents(TChipEvents& e, TSoundChip& chip, const TLevels& levels) {
   e.NoiseCounterAtStart = chip.NoiseCounter;
   e.NoiseFirst = e.Next[kGeneratorNoise];
   e.Heard[kGeneratorNoise] = noiseHeard;
-  e.NoiseChange = noiseHeard ? NoiseChangeTick(e) : kNoEvent;
+  e.NoiseChange = kNoEvent;
+  if (noiseHeard) FindNoiseChange(e);
   const uint32_t envelope = chip.Registers.EnvelopePeriod();
   e.Every[kGeneratorEnvelope] = AtLeastOne(envelope);
   e.Next[kGeneratorEnvelope] = TicksToEnvelopeStep(chip.EnvelopeCounter, envelope);
@@ -104,8 +106,9 @@ void ApplyChipEvents(TChipEvents& e, uint64_t tick) {
     }
   }
   if (e.Heard[kGeneratorNoise] && e.NoiseChange == tick) {
-    StepNoiseTo(e, tick);
-    e.NoiseChange = NoiseChangeTick(e);
+    chip.NoiseGenerator = NoiseSteps(chip.NoiseGenerator, e.NoiseStepsToChange);
+    e.Next[kGeneratorNoise] += e.NoiseStepsToChange * e.Every[kGeneratorNoise];
+    FindNoiseChange(e);
   }
   if (e.Heard[kGeneratorEnvelope] && e.Next[kGeneratorEnvelope] == tick) {
     StepEnvelope(chip);

@@ -31,6 +31,7 @@ struct TChipEvents {
   uint64_t Every[kGeneratorCount] = {};   // ticks between two steps
   bool Heard[kGeneratorCount] = {};       // its steps can change the output
   uint64_t NoiseChange = kNoEvent;        // the next noise step that may change the output
+  uint32_t NoiseStepsToChange = 0;        // steps of the noise register up to it
   uint64_t NextEvent = kNoEvent;          // the earliest audible event
   uint16_t NoiseCounterAtStart = 0;
   uint64_t NoiseFirst = 0;                // tick of the noise register's first step in the run
