@@ -351,7 +351,7 @@ void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   }
 }
 
-// Calls Run<F>(mode, ...) of the selector for the format.
+// Calls the selector instantiated for the output format.
 template <class Selector>
 void ForFormat(TOutputFormat format, const Selector& run) {
   switch (format) {
