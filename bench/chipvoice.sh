@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Speed of chipvoice at 48,000 Hz: seconds of audio rendered per CPU second,
-# in ".ay" mode (Z80 music code from the shared test data) and in
-# register-frame mode (a register-frame file of changing tones).
-#   bench/chipvoice.sh [frames]   (default 15000 frames = 300 s of audio)
+# chipvoice's synthesis speed: seconds of audio per CPU second, from event to
+# event (what chipvoice runs) beside tick by tick (the reference) in the same
+# run, with their ratio, in ".ay" mode (Z80 music code from the shared test
+# data; the Z80's own time counts in both) and in register-frame mode (a
+# register-frame file of changing tones, one chip and two), in the optimised
+# build in build-fast/. Each figure is the best of five runs; the two forms'
+# bytes are compared.
+#   bench/chipvoice.sh [frames]   (default 6000 frames = 120 s of audio)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-frames=${1:-15000}
+frames=${1:-6000}
 testdata=${AYT_TESTDATA_DIR:-../shared/testdata}
 cmake -S . -B build-fast -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-fast -j4 --target chipvoice >/dev/null
-bin=build-fast/bin/chipvoice
+cmake --build build-fast -j4 --target bench_chipvoice >/dev/null
+bin=build-fast/bin/bench_chipvoice
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,22 +31,9 @@ for f in range(n):
 open(out, "wb").write(rec)
 PY
 
-cpu_seconds() {  # runs the command, prints user + system CPU seconds
-  local t
-  t=$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null; } 2>&1 )
-  awk '{ printf "%.3f", $1 + $2 }' <<<"$t"
-}
-report() {  # label, cpu seconds, output file
-  local seconds
-  seconds=$(awk -v b="$(stat -c %s "$3")" 'BEGIN { printf "%.1f", b / 4 / 48000 }')
-  awk -v l="$1" -v c="$2" -v s="$seconds" \
-    'BEGIN { printf "%-34s %7.1f s audio in %6.3f CPU s: %7.1f s audio per CPU s\n", l, s, c, s / c }'
-}
-
 song=$testdata/ay/pinebit_zxmusicfm_matty-batman-cathedral.ay
-t=$(cpu_seconds "$bin" ay AY 48000 "$song" 0 "$frames" "$work/ay.raw")
-report ".ay mode (AY, 48000 Hz)" "$t" "$work/ay.raw"
-t=$(cpu_seconds "$bin" frames AY 48000 1773400 "$work/frames.raw" "$work/bench.regs")
-report "frame mode (AY, 48000 Hz)" "$t" "$work/frames.raw"
-t=$(cpu_seconds "$bin" frames AY 48000 1773400 "$work/frames2.raw" "$work/bench.regs" "$work/bench.regs")
-report "frame mode, two chips (48000 Hz)" "$t" "$work/frames2.raw"
+for rate in 48000 44100 22050 8000; do
+  [[ -f $song ]] && "$bin" ay "$song" 0 "$frames" AY "$rate"
+  "$bin" frames AY "$rate" "$work/bench.regs"
+  "$bin" frames AY "$rate" "$work/bench.regs" "$work/bench.regs"
+done

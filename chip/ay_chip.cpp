@@ -40,28 +40,6 @@ namespace {
 
 constexpr uint32_t kForever = 0xFFFFFFFFu;
 
-// Ticks from now to the tick that flips the tone (1 = the next tick), for
-// a counter c and period p; afterwards it flips every max(p, 1) ticks.
-uint32_t TicksToToneFlip(uint32_t c, uint32_t p) { return c + 1 >= p ? 1 : p - c; }
-
-// Ticks from now to the tick that steps the noise register: the first even
-// count at or above twice the noise period.
-uint32_t TicksToNoiseStep(uint32_t c, uint32_t noise) {
-  uint32_t target = 2 * noise > c + 1 ? 2 * noise : c + 1;
-  target += target & 1u;
-  return target - c;
-}
-
-// Ticks from now to the tick that resets the envelope counter to 0; the
-// step itself comes at the start of the tick after.
-uint32_t TicksToEnvelopeReset(uint32_t c, uint32_t period) { return period > c ? period - c : 1; }
-
-bool ChannelCanSound(const TSoundChip& chip, const TLevels& levels, int ch) {
-  if (!chip.FixedAmplitude[ch]) return true;
-  const int32_t index = LevelIndex(chip, ch);
-  return levels.Channel[ch].Left[index] != 0 || levels.Channel[ch].Right[index] != 0;
-}
-
 }  // namespace
 
 uint32_t QuietTicks(const TSoundChip& chip, const TLevels& levels) {

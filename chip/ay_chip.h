@@ -100,6 +100,20 @@ inline uint32_t NoiseStep(uint32_t seed) {
   return (((seed << 1) | 1u) ^ ((seed >> 13) & 1u) ^ (seed >> 16)) & kNoiseMask;
 }
 
+// The register after `count` steps. Up to 14 steps are taken at once: the
+// bit fed back by each of them (1 xor bit 13 xor bit 16 at its time) is
+// still a bit of the register as it was before the first.
+inline uint32_t NoiseSteps(uint32_t seed, uint64_t count) {
+  constexpr uint32_t kMostAtOnce = 14;
+  for (; count > 0;) {
+    const auto steps = static_cast<uint32_t>(count < kMostAtOnce ? count : kMostAtOnce);
+    const uint32_t feedback = ~(seed ^ (seed >> 3));
+    seed = ((seed << steps) | ((feedback >> (kMostAtOnce - steps)) & ((1u << steps) - 1))) & kNoiseMask;
+    count -= steps;
+  }
+  return seed;
+}
+
 // Advances the chip by one tick. Answers whether a generator moved (a tone
 // flipped, the noise register or the envelope stepped): only then can the
 // mixed output differ from the previous tick's.
@@ -160,6 +174,36 @@ inline void MixMono(const TSoundChip& chip, int32_t& sum, const TLevels& levels)
   for (int ch = 0; ch < kChannelCount; ++ch) {
     sum += levels.Channel[ch].Left[LevelIndex(chip, ch)] & -ChannelGate(chip, ch);
   }
+}
+
+// Ticks from now to the tick that flips the tone (1 = the next tick), for
+// a counter c and period p; afterwards it flips every max(p, 1) ticks.
+inline uint32_t TicksToToneFlip(uint32_t c, uint32_t p) { return c + 1 >= p ? 1 : p - c; }
+
+// Ticks from now to the tick that steps the noise register: the first even
+// count at or above twice the noise period; afterwards every 2 max(N, 1).
+inline uint32_t TicksToNoiseStep(uint32_t c, uint32_t noise) {
+  uint32_t target = 2 * noise > c + 1 ? 2 * noise : c + 1;
+  target += target & 1u;
+  return target - c;
+}
+
+// Ticks from now to the tick that resets the envelope counter to 0; the
+// step itself comes at the start of the tick after.
+inline uint32_t TicksToEnvelopeReset(uint32_t c, uint32_t period) { return period > c ? period - c : 1; }
+
+// Ticks from now to the tick that steps the envelope (1 = the next tick);
+// afterwards it steps every max(E, 1) ticks.
+inline uint32_t TicksToEnvelopeStep(uint32_t c, uint32_t period) {
+  return c == 0 ? 1 : TicksToEnvelopeReset(c, period) + 1;
+}
+
+// A channel that can be heard: it follows the envelope, or its fixed level
+// is not 0 on both sides.
+inline bool ChannelCanSound(const TSoundChip& chip, const TLevels& levels, int ch) {
+  if (!chip.FixedAmplitude[ch]) return true;
+  const int32_t index = LevelIndex(chip, ch);
+  return levels.Channel[ch].Left[index] != 0 || levels.Channel[ch].Right[index] != 0;
 }
 
 // Skipping ahead. After a tick, QuietTicks tells how many of the coming

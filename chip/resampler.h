@@ -1,15 +1,24 @@
 // Turns a stream of chip ticks into output samples at the output rate. The
 // caller supplies a tick source (ticks its chips and adds their channel
-// levels into a left and a right value); this loop filters the tick values
-// (FIR, fir_window.h), and takes samples by linear interpolation between the
-// last two ticks or by averaging the ticks since the previous sample, with
-// sample times in 16.16 fixed-point ticks. A run covers the whole ticks of
-// FrameTicks (32.32: the fraction stays for the next run) or stops when the
-// output buffer is full; the next run then continues where this one stopped.
+// levels into a left and a right value, and tells how many ticks that value
+// lasts); this loop filters the tick values and takes samples by linear
+// interpolation between the last two ticks or by averaging the ticks since
+// the previous sample, with sample times in 16.16 fixed-point ticks. A run
+// covers the whole ticks of FrameTicks (32.32: the fraction stays for the
+// next run) or stops when the output buffer is full; the next run then
+// continues where this one stopped.
+//
+// Two forms give the same bytes. Synthesize filters each constant stretch
+// of ticks at once (fir_runs.h): its cost follows the changes of the value,
+// not the ticks. SynthesizeTickByTick pushes every tick through the filter
+// (fir_window.h); it is the reference the tests and benchmarks hold the
+// first against.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "chip/fir.h"
+#include "chip/fir_runs.h"
 #include "chip/fir_window.h"
 
 namespace ay {
@@ -28,8 +37,15 @@ struct TResampler {
   int32_t TickTime = 0;          // 16.16 ticks in the averaging window
   int32_t BufferLength = 0;      // samples per buffer (a stereo pair is one)
   int32_t SamplesMade = 0;
-  TFirWindow FIR;
+  TFirWindow FIR;                // the tick-by-tick form's filter history
+  TFirRuns Runs;                 // the run form's filter history
 };
+
+// Sizes and clears both forms' filter history for the filter in force.
+inline void ResetFilterHistory(const TFilter& filter, TResampler& r) {
+  ResetFirWindow(filter, r.FIR);
+  ResetFirRuns(filter, r.Runs);
+}
 
 // Clears the window state: the first sample falls due SampleStep ticks on.
 inline void ResetResampler(TResampler& r) {
@@ -78,8 +94,10 @@ inline void Store(void* buffer, int32_t index, int32_t left, int32_t right) {
   if constexpr (F == TOutputFormat::Stereo16) {
     auto* out = static_cast<uint8_t*>(buffer) + 4 * static_cast<int64_t>(index);
     const auto l = static_cast<uint16_t>(left), r = static_cast<uint16_t>(right);
-    out[0] = static_cast<uint8_t>(l & 0xFF); out[1] = static_cast<uint8_t>(l >> 8);
-    out[2] = static_cast<uint8_t>(r & 0xFF); out[3] = static_cast<uint8_t>(r >> 8);
+    // Little-endian bytes, left then right, written as one word.
+    const uint8_t bytes[4] = {static_cast<uint8_t>(l & 0xFF), static_cast<uint8_t>(l >> 8),
+                              static_cast<uint8_t>(r & 0xFF), static_cast<uint8_t>(r >> 8)};
+    std::memcpy(out, bytes, sizeof bytes);
   } else if constexpr (F == TOutputFormat::Stereo8) {
     auto* out = static_cast<uint8_t*>(buffer) + 2 * static_cast<int64_t>(index);
     out[0] = static_cast<uint8_t>(left); out[1] = static_cast<uint8_t>(right);
@@ -101,68 +119,79 @@ inline void RestartWindow(TResampler& r) {
 }
 
 // Ticks the source `count` times and feeds the values to the filter and
-// the window; the hot state lives in locals for the length of the run.
-template <TFilterMode Mode, bool Stereo, class Source>
-inline void TickRun(TResampler& r, Source& source, uint32_t count) {
-  constexpr bool filtered = Mode != kFilterAverage;
-  int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
-  int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
-  const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
-  uint32_t next = r.FIR.Next;
-  int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
-  for (uint32_t i = 0; i < count;) {
-    int32_t left = 0, right = 0;
-    // The source may cover several ticks of one value at once.
-    uint32_t same;
-    if constexpr (Stereo) {
-      same = source.TickStereo(left, right, count - i);
-    } else {
-      same = source.TickMono(left, count - i);
+// the window one tick at a time; the hot state lives in locals for the
+// length of the run.
+struct TTickByTick {
+  template <TFilterMode Mode, bool Stereo, class Source>
+  static void Feed(TResampler& r, Source& source, uint32_t count) {
+    constexpr bool filtered = Mode != kFilterAverage;
+    int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
+    int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
+    const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
+    uint32_t next = r.FIR.Next;
+    int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
+    for (uint32_t i = 0; i < count;) {
+      int32_t left = 0, right = 0;
+      // The source may cover several ticks of one value at once.
+      uint32_t same;
+      if constexpr (Stereo) {
+        same = source.TickStereo(left, right, count - i);
+      } else {
+        same = source.TickMono(left, count - i);
+      }
+      i += same;
+      for (uint32_t j = 0; j < same; ++j) {
+        int32_t outLeft = left, outRight = right;
+        if constexpr (filtered) {
+          firLeft[next] = firLeft[next + size] = left;
+          firRight[next] = firRight[next + size] = right;
+          next = (next + 1) & wrap;
+        }
+        if constexpr (Mode == kFilterFIRAverage) {
+          r.FIR.Next = next;
+          outLeft = FirNewest(r.FIR, r.FIR.Left);
+          if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
+        }
+        if constexpr (Mode != kFilterFIRInterpolate) {
+          sumLeft += outLeft;
+          if constexpr (Stereo) sumRight += outRight;
+        }
+      }
     }
-    i += same;
-    for (uint32_t j = 0; j < same; ++j) {
-      int32_t outLeft = left, outRight = right;
-      if constexpr (filtered) {
-        firLeft[next] = firLeft[next + size] = left;
-        firRight[next] = firRight[next + size] = right;
-        next = (next + 1) & wrap;
-      }
-      if constexpr (Mode == kFilterFIRAverage) {
-        r.FIR.Next = next;
-        outLeft = FirNewest(r.FIR, r.FIR.Left);
-        if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
-      }
-      if constexpr (Mode != kFilterFIRInterpolate) {
-        sumLeft += outLeft;
-        if constexpr (Stereo) sumRight += outRight;
-      }
-    }
+    r.FIR.Next = next;
+    r.SumLeft = sumLeft;
+    r.SumRight = sumRight;
   }
-  r.FIR.Next = next;
-  r.SumLeft = sumLeft;
-  r.SumRight = sumRight;
+
+  template <bool Stereo>
+  static void Outputs(TResampler& r) {
+    FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
+    if constexpr (Stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
+  }
+};
+
+template <TFilterMode Mode, bool Stereo, class Path, class Source>
+inline void TickRun(TResampler& r, Source& source, uint32_t count) {
+  Path::template Feed<Mode, Stereo>(r, source, count);
   r.TicksDone += count;
   r.TickTime += static_cast<int32_t>(count) * kTickTime;
 }
 
-// The loop for one filter mode and output format. At the start of every
-// pass the samples that have fallen due are taken; then the ticks up to the
-// next sample (or the end of the run) are synthesised in one go. With
-// interpolation the FIR output is needed only for the two ticks before a
-// sample, so ticks are pushed unfiltered and the two outputs are computed
+// The loop for one filter mode, output format and form. At the start of
+// every pass the samples that have fallen due are taken; then the ticks up
+// to the next sample (or the end of the run) are synthesised in one go.
+// With interpolation the FIR output is needed only for the two ticks before
+// a sample, so ticks are pushed unfiltered and the two outputs are computed
 // when a sample falls due; averaging needs every filtered tick. The
 // Prev/Last pair is kept only where interpolation reads it, the sums only
 // where averaging does.
-template <TFilterMode Mode, TOutputFormat F, class Source>
+template <TFilterMode Mode, TOutputFormat F, class Path, class Source>
 void Run(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const uint32_t ticks = WholeFrameTicks(r);
   do {
     if (r.TickTime >= r.NextSampleTime) {
-      if constexpr (Mode == kFilterFIRInterpolate) {
-        FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
-        if constexpr (stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
-      }
+      if constexpr (Mode == kFilterFIRInterpolate) Path::template Outputs<stereo>(r);
       do {
         int32_t left, right = 0;
         if constexpr (Mode == kFilterFIRInterpolate) {
@@ -189,18 +218,147 @@ void Run(TResampler& r, Source& source, void* buffer) {
     // Passes until the next sample falls due, at least this one.
     const auto untilSample = static_cast<uint32_t>((r.NextSampleTime - r.TickTime + kTickTime - 1) / kTickTime);
     const uint32_t left = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
-    TickRun<Mode, stereo>(r, source, untilSample < left ? untilSample : left);
+    TickRun<Mode, stereo, Path>(r, source, untilSample < left ? untilSample : left);
   } while (r.TicksDone < ticks);
   r.FrameTicks &= 0xFFFFFFFFu;
   r.TicksDone = 0;
 }
 
+// The run form of Run: the same passes, samples and window, but each pass
+// takes the ticks up to the next sample as the constant stretches the
+// source gives (PeekStereo or PeekMono, then Take) and filters each
+// stretch at once. The clock, the counts and the sums live in locals for
+// the length of the call.
+template <TFilterMode Mode, TOutputFormat F, class Source>
+void RunByRuns(TResampler& r, Source& source, void* buffer) {
+  constexpr bool stereo = kStereo<F>;
+  const uint32_t ticks = WholeFrameTicks(r);
+  const int32_t step = r.SampleStep, length = r.BufferLength;
+  TFirRuns& fir = r.Runs;
+  int32_t tickTime = r.TickTime, next = r.NextSampleTime, made = r.SamplesMade;
+  int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
+  int32_t lastLeft = r.LastLeft, prevLeft = r.PrevLeft, lastRight = r.LastRight, prevRight = r.PrevRight;
+  uint32_t done = r.TicksDone;
+  uint64_t runLeft = 0;  // ticks of the current value still to take
+  uint32_t owed = 0;     // ticks taken but not yet told to the source and filter
+  const auto settle = [&] {
+    source.Take(owed);
+    if constexpr (Mode == kFilterFIRInterpolate) fir.Tick += owed;
+    owed = 0;
+  };
+  int32_t valueLeft = 0, valueRight = 0;
+  const auto save = [&] {
+    settle();
+    r.TickTime = tickTime;
+    r.NextSampleTime = next;
+    r.SamplesMade = made;
+    r.SumLeft = sumLeft;
+    r.SumRight = sumRight;
+    r.LastLeft = lastLeft;
+    r.PrevLeft = prevLeft;
+    r.LastRight = lastRight;
+    r.PrevRight = prevRight;
+    r.TicksDone = done;
+  };
+  const auto restartWindow = [&] {
+    next -= tickTime;
+    sumLeft = sumRight = 0;
+    tickTime = 0;
+  };
+  do {
+    if (tickTime >= next) {
+      if constexpr (Mode == kFilterFIRInterpolate) {
+        settle();
+        FirRunOutputs<stereo>(fir, lastLeft, prevLeft, lastRight, prevRight);
+      }
+      do {
+        int32_t left, right = 0;
+        if constexpr (Mode == kFilterFIRInterpolate) {
+          const int32_t fraction = next - tickTime + kTickTime;
+          left = Finish<F>(Interpolate(lastLeft, prevLeft, fraction));
+          if constexpr (stereo) right = Finish<F>(Interpolate(lastRight, prevRight, fraction));
+        } else {
+          const int32_t count = tickTime >> 16;
+          left = Finish<F>(sumLeft / count);
+          if constexpr (stereo) right = Finish<F>(sumRight / count);
+        }
+        Store<F>(buffer, made, left, right);
+        next += step;
+        if (++made == length) {
+          if (ticks > done) r.FrameInterrupted = true;
+          if (tickTime < next) restartWindow();
+          save();
+          return;
+        }
+      } while (tickTime >= next);
+      restartWindow();
+    }
+    const uint32_t untilSample = static_cast<uint32_t>(next - tickTime + kTickTime - 1) >> 16;
+    const uint32_t leftTicks = ticks > done ? ticks - done : 1;
+    uint32_t count = untilSample < leftTicks ? untilSample : leftTicks;
+    done += count;
+    tickTime += static_cast<int32_t>(count) * kTickTime;
+    while (count > 0) {
+      if (runLeft == 0) {
+        settle();
+        if constexpr (stereo) {
+          runLeft = source.PeekStereo(valueLeft, valueRight);
+        } else {
+          runLeft = source.PeekMono(valueLeft);
+        }
+        if constexpr (Mode != kFilterAverage) {
+          if (valueLeft != fir.ValueLeft || valueRight != fir.ValueRight) AddFirChange(fir, valueLeft, valueRight);
+        }
+      }
+      const uint32_t part = runLeft < count ? static_cast<uint32_t>(runLeft) : count;
+      runLeft -= part;
+      count -= part;
+      if constexpr (Mode == kFilterFIRInterpolate) {
+        owed += part;
+      } else if constexpr (Mode == kFilterFIRAverage) {
+        source.Take(part);
+        SumFirRun(fir, stereo, part, sumLeft, sumRight);
+      } else {
+        source.Take(part);
+        // Wraps as the sum of the ticks one by one would.
+        sumLeft = static_cast<int32_t>(static_cast<uint32_t>(sumLeft) + static_cast<uint32_t>(valueLeft) * part);
+        if constexpr (stereo) {
+          sumRight = static_cast<int32_t>(static_cast<uint32_t>(sumRight) + static_cast<uint32_t>(valueRight) * part);
+        }
+      }
+    }
+  } while (done < ticks);
+  r.FrameTicks &= 0xFFFFFFFFu;
+  done = 0;
+  save();
+}
+
+template <TOutputFormat F, class Source>
+void RunFormatByRuns(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
+  switch (mode) {
+    case kFilterFIRInterpolate: RunByRuns<kFilterFIRInterpolate, F>(r, source, buffer); break;
+    case kFilterFIRAverage: RunByRuns<kFilterFIRAverage, F>(r, source, buffer); break;
+    case kFilterAverage: RunByRuns<kFilterAverage, F>(r, source, buffer); break;
+  }
+}
+
 template <TOutputFormat F, class Source>
 void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   switch (mode) {
-    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F>(r, source, buffer); break;
-    case kFilterFIRAverage: Run<kFilterFIRAverage, F>(r, source, buffer); break;
-    case kFilterAverage: Run<kFilterAverage, F>(r, source, buffer); break;
+    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F, TTickByTick>(r, source, buffer); break;
+    case kFilterFIRAverage: Run<kFilterFIRAverage, F, TTickByTick>(r, source, buffer); break;
+    case kFilterAverage: Run<kFilterAverage, F, TTickByTick>(r, source, buffer); break;
+  }
+}
+
+// Calls the selector instantiated for the output format.
+template <class Selector>
+void ForFormat(TOutputFormat format, const Selector& run) {
+  switch (format) {
+    case TOutputFormat::Stereo16: run.template operator()<TOutputFormat::Stereo16>(); break;
+    case TOutputFormat::Stereo8: run.template operator()<TOutputFormat::Stereo8>(); break;
+    case TOutputFormat::Mono16: run.template operator()<TOutputFormat::Mono16>(); break;
+    case TOutputFormat::Mono8: run.template operator()<TOutputFormat::Mono8>(); break;
   }
 }
 
@@ -208,18 +366,54 @@ void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
 
 // Synthesises the rest of the current run into buffer (room for
 // BufferLength samples of the format) from sample SamplesMade on. The source
-// has TickStereo(int32_t& left, int32_t& right, uint32_t most) and
+// tells the value of the next tick and how many ticks it lasts,
+// PeekStereo(int32_t& left, int32_t& right) or PeekMono(int32_t& sum)
+// (asking again before Take answers the same), and Take(uint32_t ticks)
+// moves on by that many ticks of it (TTicksAsRuns makes such a source of a
+// tick source).
+template <class Source>
+void Synthesize(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
+  detail::ForFormat(format, [&]<TOutputFormat F>() { detail::RunFormatByRuns<F>(filterMode, r, source, buffer); });
+}
+
+// The same bytes, every tick pushed through the filter on its own. The
+// source has TickStereo(int32_t& left, int32_t& right, uint32_t most) and
 // TickMono(int32_t& sum, uint32_t most): each ticks every chip once, adds
 // its levels and answers how many ticks (1 to most) that value lasts; it
 // has then advanced its chips by that many ticks.
 template <class Source>
-void Synthesize(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source, void* buffer) {
-  switch (format) {
-    case TOutputFormat::Stereo16: detail::RunFormat<TOutputFormat::Stereo16>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Stereo8: detail::RunFormat<TOutputFormat::Stereo8>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Mono16: detail::RunFormat<TOutputFormat::Mono16>(filterMode, r, source, buffer); break;
-    case TOutputFormat::Mono8: detail::RunFormat<TOutputFormat::Mono8>(filterMode, r, source, buffer); break;
-  }
+void SynthesizeTickByTick(TOutputFormat format, TFilterMode filterMode, TResampler& r, Source& source,
+                          void* buffer) {
+  detail::ForFormat(format, [&]<TOutputFormat F>() { detail::RunFormat<F>(filterMode, r, source, buffer); });
 }
+
+// A tick source seen as a source of runs, one tick at a time.
+template <class Ticks>
+struct TTicksAsRuns {
+  Ticks& Source;
+  bool Ready = false;
+  int32_t Left = 0, Right = 0;
+
+  uint64_t PeekStereo(int32_t& left, int32_t& right) {
+    if (!Ready) {
+      Left = Right = 0;
+      Source.TickStereo(Left, Right, 1);
+      Ready = true;
+    }
+    left = Left;
+    right = Right;
+    return 1;
+  }
+  uint64_t PeekMono(int32_t& sum) {
+    if (!Ready) {
+      Left = 0;
+      Source.TickMono(Left, 1);
+      Ready = true;
+    }
+    sum = Left;
+    return 1;
+  }
+  void Take(uint32_t /*ticks*/) { Ready = false; }
+};
 
 }  // namespace ay

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "chip/event_source.h"
+
 namespace {
 
-// The resampler's tick source: every chip ticks once and adds its levels.
+// The tick-by-tick form's source: every chip ticks once and adds its levels.
 // A chip's levels are mixed again only on the ticks where one of its
 // generators moved, and on the first tick of a run (the player may have
 // written its registers since the last one); otherwise they are the
@@ -82,10 +84,17 @@ void VisTicks(TBufferMaker& bm, int32_t samples) {
 }
 
 void Synthesize(TBufferMaker& bm, void* buffer) {
-  TChipsSource source{bm.ChipStates.data(), bm.ChipStates.size(), bm.Levels};
   const int32_t before = bm.Resampler.SamplesMade;
   bm.Resampler.SampleStep = bm.Settings.SampleStep;
-  ay::Synthesize(bm.Synthesizer, bm.Settings.Filter.FilterMode, bm.Resampler, source, buffer);
+  const ay::TFilterMode mode = bm.Settings.Filter.FilterMode;
+  if (bm.TickByTick) {
+    TChipsSource source{bm.ChipStates.data(), bm.ChipStates.size(), bm.Levels};
+    ay::SynthesizeTickByTick(bm.Synthesizer, mode, bm.Resampler, source, buffer);
+  } else {
+    ay::TEventSource source(bm.ChipStates.data(), bm.ChipStates.size(), bm.Levels);
+    ay::Synthesize(bm.Synthesizer, mode, bm.Resampler, source, buffer);
+    source.Finish();
+  }
   VisTicks(bm, bm.Resampler.SamplesMade - before);
 }
 
@@ -142,7 +151,7 @@ void ResetResampler(TBufferMaker& bm) {
   ay::ResetResampler(bm.Resampler);
 }
 
-void AllocFIRDelayLines(TBufferMaker& bm) { ay::ResetFirWindow(bm.Settings.Filter, bm.Resampler.FIR); }
+void AllocFIRDelayLines(TBufferMaker& bm) { ay::ResetFilterHistory(bm.Settings.Filter, bm.Resampler); }
 
 void ResetBufferMaker(TBufferMaker& bm) {
   ResetChips(bm);

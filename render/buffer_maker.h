@@ -2,7 +2,9 @@
 // turned into output samples. Once per frame every player computes its
 // chip's registers; then the frame's ticks are synthesised (every chip is
 // ticked and all chips' levels are summed into one left and one right
-// value), filtered and resampled by the tick-to-sample loop. A caller asks
+// value), filtered and resampled by the tick-to-sample loop; the chips are
+// stepped from one audible event to the next and the filter takes each
+// constant stretch of ticks at once. A caller asks
 // for one buffer at a time; a frame that the end of a buffer cuts short is
 // continued by the next call. A buffer maker owns its settings, players,
 // chips and resampling state, so that any number can render side by side.
@@ -31,6 +33,9 @@ struct TBufferMaker {
   bool AllEnded = false;      // every player had finished at the last frame step
   bool RenderFirst = false;   // render a frame before the next player step
   ay::TOutputFormat Synthesizer = ay::TOutputFormat::Stereo16;
+  // Synthesis tick by tick instead of from event to event: the same bytes,
+  // slower; the reference of the tests and benchmarks.
+  bool TickByTick = false;
   ay::TLevels Levels;
   ay::TResampler Resampler;   // timing, window, FIR history, buffer counts
   TVisRing VisRing;           // fed only when Interactive

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "chip/fir_window.h"
+#include "chip/resampler.h"
 #include "chip/timing.h"
 #include "runtime/run_error.h"
 
@@ -39,7 +39,7 @@ void SetAYFrequency(TVoiceSynth& v, int32_t freq) {
   v.Resampler.NextSampleTime = v.Resampler.SampleStep;
   v.TicksPerFrame = ay::TicksPerFrameFor(freq, v.InterruptFrequency);
   v.Filter = FilterFor(v.FilterEnabled, v.SampleRate, freq);
-  ay::ResetFirWindow(v.Filter, v.Resampler.FIR);
+  ay::ResetFilterHistory(v.Filter, v.Resampler);
 }
 
 void CalculateLevelTables(TVoiceSynth& v) {

@@ -1,10 +1,12 @@
 #include "z80player/voice_synth.h"
 
+#include "chip/event_source.h"
+
 namespace chipvoice {
 
 namespace {
 
-// The resampler's tick source: every chip in use ticks once and adds the
+// The tick-by-tick form's source: every chip in use ticks once and adds the
 // beeper level and its channels' levels.
 struct TVoiceTicks {
   TVoiceSynth& V;
@@ -44,8 +46,15 @@ void SynthesizerStereo16(TVoiceSynth& v) {
     r.FrameInterrupted = true;
     return;
   }
-  TVoiceTicks ticks{v};
-  ay::Synthesize(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, ticks, v.SampleBuffer.get());
+  if (v.TickByTick) {
+    TVoiceTicks ticks{v};
+    ay::SynthesizeTickByTick(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, ticks, v.SampleBuffer.get());
+    return;
+  }
+  ay::TSoundChip* chips[kChipCount] = {&v.Chips[0].Chip, &v.Chips[1].Chip};
+  ay::TEventSource events(chips, v.TwoChips ? 2 : 1, v.Levels, v.BeeperLevel);
+  ay::Synthesize(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, events, v.SampleBuffer.get());
+  events.Finish();
 }
 
 void SynthesizeToTState(TVoiceSynth& v, int32_t tstate) {

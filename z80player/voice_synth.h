@@ -1,6 +1,6 @@
 // The sound side of chipvoice: up to two AY/YM chips and the beeper, turned
 // into 16-bit stereo samples through the chip library's generators, level
-// tables, FIR filter and resampler. Time is driven from outside: a whole
+// tables, FIR filter and resampler, stepping the chips from event to event. Time is driven from outside: a whole
 // frame of ticks at a time (register-frame mode), or a catch-up to the Z80's
 // T-state count before every chip or beeper change and at each frame end
 // (".ay" mode), with chip ticks per T-state in 32.32 fixed point so that no
@@ -49,6 +49,9 @@ struct TVoiceSynth {
   uint8_t BeeperAmplitude = 146;
   uint8_t BeeperHeadroom = 146;
   bool FilterEnabled = true;
+  // Synthesis tick by tick instead of from event to event: the same bytes,
+  // slower; the reference of the tests and benchmarks.
+  bool TickByTick = false;
 
   // Chips, levels, beeper.
   TVoiceChip Chips[kChipCount];

@@ -48,6 +48,21 @@ struct TConstantSource {
   }
 };
 
+// Both forms of the synthesis: tick by tick, and by runs (here of one tick
+// each, as the test sources give them).
+enum class TForm { TickByTick, ByRuns };
+constexpr TForm kForms[] = {TForm::TickByTick, TForm::ByRuns};
+
+template <class Source>
+void SynthesizeForm(TForm form, TOutputFormat format, TFilterMode mode, TResampler& r, Source& source, void* buffer) {
+  if (form == TForm::TickByTick) {
+    SynthesizeTickByTick(format, mode, r, source, buffer);
+  } else {
+    TTicksAsRuns<Source> runs{source};
+    Synthesize(format, mode, r, runs, buffer);
+  }
+}
+
 int32_t SampleStepFor(int32_t rate) {
   return static_cast<int32_t>(std::llrint((8192.0 / rate) * kClock));
 }
@@ -55,7 +70,7 @@ int32_t SampleStepFor(int32_t rate) {
 TResampler Prepared(int32_t rate, const TFilter& filter, int32_t bufferLength) {
   TResampler r;
   r.SampleStep = SampleStepFor(rate);
-  ResetFirWindow(filter, r.FIR);
+  ResetFilterHistory(filter, r);
   ResetResampler(r);
   r.BufferLength = bufferLength;
   return r;
@@ -63,7 +78,7 @@ TResampler Prepared(int32_t rate, const TFilter& filter, int32_t bufferLength) {
 
 // Renders `frames` frames of the pattern source with the given buffer
 // length and returns every byte written.
-std::vector<uint8_t> Render(int32_t rate, TOutputFormat format, int32_t bufferLength, int frames) {
+std::vector<uint8_t> Render(TForm form, int32_t rate, TOutputFormat format, int32_t bufferLength, int frames) {
   TFilter filter;
   SetupFilter(true, rate, kClock, filter);
   TResampler r = Prepared(rate, filter, bufferLength);
@@ -75,12 +90,12 @@ std::vector<uint8_t> Render(int32_t rate, TOutputFormat format, int32_t bufferLe
     r.SamplesMade = 0;
     if (r.FrameInterrupted) {
       r.FrameInterrupted = false;
-      Synthesize(format, filter.FilterMode, r, source, buffer.data());
+      SynthesizeForm(form, format, filter.FilterMode, r, source, buffer.data());
     }
     while (!r.FrameInterrupted && r.SamplesMade < r.BufferLength && framesStarted < frames) {
       r.FrameTicks = uint64_t{kTicksPerFrame} << 32;
       ++framesStarted;
-      Synthesize(format, filter.FilterMode, r, source, buffer.data());
+      SynthesizeForm(form, format, filter.FilterMode, r, source, buffer.data());
     }
     out.insert(out.end(), buffer.begin(), buffer.begin() + r.SamplesMade * bytes);
     if (!r.FrameInterrupted && framesStarted == frames) break;
@@ -93,100 +108,110 @@ std::vector<uint8_t> Render(int32_t rate, TOutputFormat format, int32_t bufferLe
 TEST(Resampler, SampleStepAt48000) { EXPECT_EQ(SampleStepFor(48000), 302660); }
 
 TEST(Resampler, A48000FrameGives960Or961Samples) {
-  TFilter filter;
-  SetupFilter(true, 48000, kClock, filter);
-  TResampler r = Prepared(48000, filter, 1 << 20);
-  std::vector<uint8_t> buffer(4u << 20);
-  TConstantSource source{1000};
-  int32_t before = 0;
-  for (int frame = 0; frame < 50; ++frame) {
-    r.FrameTicks = uint64_t{kTicksPerFrame} << 32;
-    Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-    const int32_t made = r.SamplesMade - before;
-    before = r.SamplesMade;
-    // The first frame ends before its 960th sample falls due.
-    if (frame == 0) EXPECT_EQ(made, 959);
-    else EXPECT_TRUE(made == 960 || made == 961) << frame << ": " << made;
-    EXPECT_EQ(r.FrameTicks, 0u);
-    EXPECT_EQ(r.TicksDone, 0u);
+  for (TForm form : kForms) {
+    TFilter filter;
+    SetupFilter(true, 48000, kClock, filter);
+    TResampler r = Prepared(48000, filter, 1 << 20);
+    std::vector<uint8_t> buffer(4u << 20);
+    TConstantSource source{1000};
+    int32_t before = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+      r.FrameTicks = uint64_t{kTicksPerFrame} << 32;
+      SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+      const int32_t made = r.SamplesMade - before;
+      before = r.SamplesMade;
+      // The first frame ends before its 960th sample falls due.
+      if (frame == 0) EXPECT_EQ(made, 959);
+      else EXPECT_TRUE(made == 960 || made == 961) << frame << ": " << made;
+      EXPECT_EQ(r.FrameTicks, 0u);
+      EXPECT_EQ(r.TicksDone, 0u);
+    }
+    // 50 frames of 4434 ticks at 302,660 / 65,536 ticks per sample.
+    EXPECT_EQ(r.SamplesMade, static_cast<int32_t>(int64_t{50} * kTicksPerFrame * 65536 / 302660));
   }
-  // 50 frames of 4434 ticks at 302,660 / 65,536 ticks per sample.
-  EXPECT_EQ(r.SamplesMade, static_cast<int32_t>(int64_t{50} * kTicksPerFrame * 65536 / 302660));
 }
 
 TEST(Resampler, A8192SampleBufferCutsTheNinthFrame) {
-  TFilter filter;
-  SetupFilter(true, 48000, kClock, filter);
-  TResampler r = Prepared(48000, filter, 8192);
-  std::vector<uint8_t> buffer(4 * 8192);
-  TConstantSource source{1000};
-  int frames = 0;
-  while (!r.FrameInterrupted && r.SamplesMade < r.BufferLength) {
-    r.FrameTicks = uint64_t{kTicksPerFrame} << 32;
-    ++frames;
-    Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+  for (TForm form : kForms) {
+    TFilter filter;
+    SetupFilter(true, 48000, kClock, filter);
+    TResampler r = Prepared(48000, filter, 8192);
+    std::vector<uint8_t> buffer(4 * 8192);
+    TConstantSource source{1000};
+    int frames = 0;
+    while (!r.FrameInterrupted && r.SamplesMade < r.BufferLength) {
+      r.FrameTicks = uint64_t{kTicksPerFrame} << 32;
+      ++frames;
+      SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    }
+    EXPECT_EQ(frames, 9);
+    EXPECT_TRUE(r.FrameInterrupted);
+    EXPECT_EQ(r.SamplesMade, 8192);
+    EXPECT_GT(r.TicksDone, 0u);
+    // The continuation finishes the frame's ticks and no more.
+    const uint32_t left = kTicksPerFrame - r.TicksDone;
+    r.SamplesMade = 0;
+    r.FrameInterrupted = false;
+    SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    EXPECT_FALSE(r.FrameInterrupted);
+    EXPECT_NEAR(r.SamplesMade, left * 65536.0 / 302660, 1.0);
   }
-  EXPECT_EQ(frames, 9);
-  EXPECT_TRUE(r.FrameInterrupted);
-  EXPECT_EQ(r.SamplesMade, 8192);
-  EXPECT_GT(r.TicksDone, 0u);
-  // The continuation finishes the frame's ticks and no more.
-  const uint32_t left = kTicksPerFrame - r.TicksDone;
-  r.SamplesMade = 0;
-  r.FrameInterrupted = false;
-  Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-  EXPECT_FALSE(r.FrameInterrupted);
-  EXPECT_NEAR(r.SamplesMade, left * 65536.0 / 302660, 1.0);
 }
 
 TEST(Resampler, FirstSampleAfterSampleStepTicks) {
-  TFilter filter;
-  SetupFilter(false, 48000, kClock, filter);
-  TResampler r = Prepared(48000, filter, 100);
-  std::vector<uint8_t> buffer(400);
-  TConstantSource source{500};
-  r.FrameTicks = uint64_t{4} << 32;  // 4 ticks: 302,660 needs 5
-  Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-  EXPECT_EQ(r.SamplesMade, 0);
-  r.FrameTicks = uint64_t{1} << 32;
-  Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-  EXPECT_EQ(r.SamplesMade, 0);  // the sample is taken before the next tick
-  r.FrameTicks = uint64_t{1} << 32;
-  Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-  ASSERT_EQ(r.SamplesMade, 1);
-  EXPECT_EQ(buffer[0] | (buffer[1] << 8), 500);
-  EXPECT_EQ(static_cast<int16_t>(buffer[2] | (buffer[3] << 8)), -500);
+  for (TForm form : kForms) {
+    TFilter filter;
+    SetupFilter(false, 48000, kClock, filter);
+    TResampler r = Prepared(48000, filter, 100);
+    std::vector<uint8_t> buffer(400);
+    TConstantSource source{500};
+    r.FrameTicks = uint64_t{4} << 32;  // 4 ticks: 302,660 needs 5
+    SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    EXPECT_EQ(r.SamplesMade, 0);
+    r.FrameTicks = uint64_t{1} << 32;
+    SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    EXPECT_EQ(r.SamplesMade, 0);  // the sample is taken before the next tick
+    r.FrameTicks = uint64_t{1} << 32;
+    SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    ASSERT_EQ(r.SamplesMade, 1);
+    EXPECT_EQ(buffer[0] | (buffer[1] << 8), 500);
+    EXPECT_EQ(static_cast<int16_t>(buffer[2] | (buffer[3] << 8)), -500);
+  }
 }
 
 TEST(Resampler, FractionOfATickCarriesOver) {
-  TFilter filter;
-  SetupFilter(false, 48000, kClock, filter);
-  TResampler r = Prepared(48000, filter, 100);
-  std::vector<uint8_t> buffer(400);
-  TConstantSource source{0};
-  r.FrameTicks = (uint64_t{3} << 32) | 0x80000000u;
-  Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-  EXPECT_EQ(r.FrameTicks, 0x80000000u);
+  for (TForm form : kForms) {
+    TFilter filter;
+    SetupFilter(false, 48000, kClock, filter);
+    TResampler r = Prepared(48000, filter, 100);
+    std::vector<uint8_t> buffer(400);
+    TConstantSource source{0};
+    r.FrameTicks = (uint64_t{3} << 32) | 0x80000000u;
+    SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    EXPECT_EQ(r.FrameTicks, 0x80000000u);
+  }
 }
 
 TEST(Resampler, HighRatesRepeatTheAverage) {
-  // 1 MHz clock: 125,000 ticks per second below a 192,000 Hz output.
-  TFilter filter;
-  SetupFilter(true, 192000, 1000000, filter);
-  ASSERT_EQ(filter.FilterMode, kFilterAverage);
-  TResampler r;
-  r.SampleStep = static_cast<int32_t>(std::llrint((8192.0 / 192000) * 1000000));
-  ResetResampler(r);
-  r.BufferLength = 1000;
-  std::vector<uint8_t> buffer(4000);
-  TPatternSource source;
-  r.FrameTicks = uint64_t{400} << 32;
-  Synthesize(TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
-  int repeats = 0;
-  for (int32_t i = 1; i < r.SamplesMade; ++i) {
-    if (std::equal(buffer.begin() + 4 * i, buffer.begin() + 4 * i + 4, buffer.begin() + 4 * (i - 1))) ++repeats;
+  for (TForm form : kForms) {
+    // 1 MHz clock: 125,000 ticks per second below a 192,000 Hz output.
+    TFilter filter;
+    SetupFilter(true, 192000, 1000000, filter);
+    ASSERT_EQ(filter.FilterMode, kFilterAverage);
+    TResampler r;
+    r.SampleStep = static_cast<int32_t>(std::llrint((8192.0 / 192000) * 1000000));
+    ResetResampler(r);
+    r.BufferLength = 1000;
+    std::vector<uint8_t> buffer(4000);
+    TPatternSource source;
+    r.FrameTicks = uint64_t{400} << 32;
+    SynthesizeForm(form, TOutputFormat::Stereo16, filter.FilterMode, r, source, buffer.data());
+    int repeats = 0;
+    for (int32_t i = 1; i < r.SamplesMade; ++i) {
+      if (std::equal(buffer.begin() + 4 * i, buffer.begin() + 4 * i + 4, buffer.begin() + 4 * (i - 1))) ++repeats;
+    }
+    EXPECT_GT(repeats, 100);
   }
-  EXPECT_GT(repeats, 100);
 }
 
 TEST(Resampler, OutputDoesNotDependOnTheBufferLength) {
@@ -197,10 +222,13 @@ TEST(Resampler, OutputDoesNotDependOnTheBufferLength) {
       {48000, TOutputFormat::Stereo8},  {11025, TOutputFormat::Mono8},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> whole = Render(c.Rate, c.Format, 1 << 16, 12);
+    // Both forms give the same bytes, whatever the buffer length.
+    const std::vector<uint8_t> whole = Render(TForm::TickByTick, c.Rate, c.Format, 1 << 16, 12);
     ASSERT_FALSE(whole.empty());
-    for (int32_t length : {1, 3, 1000, 8192}) {
-      EXPECT_EQ(Render(c.Rate, c.Format, length, 12), whole) << c.Rate << " buffer " << length;
+    for (TForm form : kForms) {
+      for (int32_t length : {1, 3, 1000, 8192, 1 << 16}) {
+        EXPECT_EQ(Render(form, c.Rate, c.Format, length, 12), whole) << c.Rate << " buffer " << length;
+      }
     }
   }
 }

@@ -11,6 +11,15 @@ if(NOT AYT_SANITIZE)
   target_compile_definitions(test_z80_exercisers PRIVATE AYT_Z80_FILES_DIR="${ayt_z80_files_dir}")
   add_dependencies(slow_tests test_z80_exercisers)
   gtest_discover_tests(test_z80_exercisers DISCOVERY_TIMEOUT 60 PROPERTIES LABELS slow TIMEOUT 900)
+
+  # Every ".ay" song and register-frame file through both synthesis forms.
+  file(GLOB voice_slow_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/z80player/slow/*.cpp)
+  add_executable(test_voice_slow ${voice_slow_srcs})
+  target_link_libraries(test_voice_slow PRIVATE ${AYT_ALL_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(test_voice_slow PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/z80player)
+  target_compile_definitions(test_voice_slow PRIVATE AYT_TESTDATA_DIR="${AYT_TESTDATA_DIR}")
+  add_dependencies(slow_tests test_voice_slow)
+  gtest_discover_tests(test_voice_slow DISCOVERY_TIMEOUT 60 PROPERTIES LABELS slow TIMEOUT 1200)
 endif()
 
 # Z80 fixture programs: each tests/z80player/fixtures/<name>.asm is assembled
