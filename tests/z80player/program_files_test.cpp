@@ -29,13 +29,7 @@ std::string Frames() {
 }
 
 std::string Song() {
-  TPackSong song;
-  song.Stack = 0xC000;
-  song.Init = 0x8000;
-  song.Interrupt = 0x8003;
-  song.Length = 25;
-  song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
-  const std::vector<uint8_t> bytes = PackAY({song});
+  const std::vector<uint8_t> bytes = SpectrumFixtureSong();
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -63,13 +63,7 @@ std::string RegsFile(const std::string& name, size_t records) {
 }
 
 std::string SpectrumSong(const std::string& name) {
-  TPackSong song;
-  song.Stack = 0xC000;
-  song.Init = 0x8000;
-  song.Interrupt = 0x8003;
-  song.Length = 25;
-  song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
-  return WriteTempFile(name, PackAY({song}));
+  return WriteTempFile(name, SpectrumFixtureSong());
 }
 
 }  // namespace
