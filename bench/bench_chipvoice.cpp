@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/synthesis_compare.h"
 #include "z80player/ay_file.h"
 #include "z80player/ay_player.h"
 #include "z80player/frame_files.h"
@@ -28,27 +28,11 @@ namespace {
 
 using namespace chipvoice;
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The output folded into a hash, so that keeping it costs next to nothing.
-struct TRender {
-  uint64_t Hash = 14695981039346656037u;
-  uint64_t Bytes = 0;
-  double Cpu = 0;
-};
-
 using TRenderFn = std::function<void(TVoiceSynth&, const TSampleSink&)>;
 
 TRender Render(const std::string& chip, int32_t rate, bool tickByTick, const TRenderFn& run) {
   TRender out;
-  const TSampleSink sink = [&out](const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) out.Hash = (out.Hash ^ bytes[i]) * 1099511628211u;
-    out.Bytes += count;
-  };
+  const TSampleSink sink = [&out](const uint8_t* bytes, size_t count) { out.Fold(bytes, count); };
   const double start = CpuSeconds();
   TVoiceSynth voice;
   InitRenderer(voice, chip, rate, kSpectrumClock);
@@ -59,21 +43,8 @@ TRender Render(const std::string& chip, int32_t rate, bool tickByTick, const TRe
 }
 
 int Compare(const char* label, const std::string& chip, int32_t rate, int runs, const TRenderFn& run) {
-  TRender events, reference;
-  double bestEvents = 1e30, bestReference = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    events = Render(chip, rate, false, run);
-    reference = Render(chip, rate, true, run);
-    bestEvents = std::min(bestEvents, events.Cpu);
-    bestReference = std::min(bestReference, reference.Cpu);
-  }
-  const bool same = events.Bytes == reference.Bytes && events.Hash == reference.Hash;
-  const double audio = static_cast<double>(events.Bytes / kBytesPerSample) / rate;
-  std::printf("%-26s %s at %6d Hz: %8.1f s of audio per CPU s (reference, tick by tick: %7.1f); "
-              "%5.2f times faster; %.1f s of audio; output %s\n",
-              label, chip.c_str(), rate, audio / bestEvents, audio / bestReference, bestReference / bestEvents,
-              audio, same ? "identical" : "DIFFERS");
-  return same ? 0 : 2;
+  return CompareSynthesisForms(std::string(label) + " " + chip, rate, runs,
+                               [&](bool tickByTick) { return Render(chip, rate, tickByTick, run); });
 }
 
 }  // namespace

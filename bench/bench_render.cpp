@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "bench/synthesis_compare.h"
 #include "frontend/load_module.h"
 #include "render/buffer_maker.h"
 #include "render/sound_settings.h"
@@ -19,35 +19,11 @@
 namespace {
 
 constexpr int32_t kBufferSamples = 8192;
-constexpr int32_t kBytesPerSample = 4;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The output is folded into a hash rather than kept, so that storing it
-// costs the two forms next to nothing.
-struct TRender {
-  uint64_t Hash = 14695981039346656037u;
-  int64_t Samples = 0;
-  double Cpu = 0;
-};
-
-void Fold(TRender& out, const uint8_t* bytes, int64_t samples) {
-  for (int64_t i = 0; i < samples; ++i) {
-    uint32_t word = 0;
-    for (int b = 0; b < kBytesPerSample; ++b) word |= static_cast<uint32_t>(bytes[kBytesPerSample * i + b]) << (8 * b);
-    out.Hash = (out.Hash ^ word) * 1099511628211u;
-  }
-  out.Samples += samples;
-}
 
 TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChipTypes chip, int32_t rate,
                bool tickByTick) {
   TRender out;
-  std::vector<uint8_t> buffer(static_cast<size_t>(kBufferSamples) * kBytesPerSample);
+  std::vector<uint8_t> buffer(static_cast<size_t>(kBufferSamples) * kStereo16Bytes);
   const double start = CpuSeconds();
   TBufferMaker bm;
   InitRenderSettings(bm, chip, rate, ay::kAllocABC);
@@ -62,7 +38,7 @@ TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChi
   do {
     FillBuffer(bm, buffer.data());
     const int64_t n = std::min<int64_t>(bm.Resampler.SamplesMade, total - written);
-    Fold(out, buffer.data(), n);
+    out.Fold(buffer.data(), static_cast<size_t>(n) * kStereo16Bytes);
     written += n;
   } while (!bm.AllEnded && written < total);
   out.Cpu = CpuSeconds() - start;
@@ -86,19 +62,8 @@ int main(int argc, char** argv) {
   const int64_t total = static_cast<int64_t>(std::atof(argv[2]) * rate);
   const ay::TChipTypes chip = std::string(argv[3]) == "AY" ? ay::AY_Chip : ay::YM_Chip;
   const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
-  TRender events, reference;
-  double bestEvents = 1e30, bestReference = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    events = Render(modules, chips, total, chip, rate, false);
-    reference = Render(modules, chips, total, chip, rate, true);
-    bestEvents = std::min(bestEvents, events.Cpu);
-    bestReference = std::min(bestReference, reference.Cpu);
-  }
-  const double audio = static_cast<double>(events.Samples) / rate;
-  const bool same = events.Samples == reference.Samples && events.Hash == reference.Hash;
-  std::printf("%d chip(s) %s at %6d Hz: %8.1f s of audio per CPU s (reference, tick by tick: %7.1f); "
-              "%5.2f times faster; %.1f s of audio; output %s\n",
-              chips, argv[3], rate, audio / bestEvents, audio / bestReference, bestReference / bestEvents, audio,
-              same ? "identical" : "DIFFERS");
-  return same ? 0 : 2;
+  const std::string label = std::to_string(chips) + " chip(s) " + argv[3];
+  return CompareSynthesisForms(label, rate, runs, [&](bool tickByTick) {
+    return Render(modules, chips, total, chip, rate, tickByTick);
+  });
 }
