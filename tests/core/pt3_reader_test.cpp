@@ -34,6 +34,18 @@ const TChannelLine& CellA(const TLoaded& r, int row) {
   return r.First->Pattern(0)->Rows[row].Channel[0];
 }
 
+// An image of volume codes (0xC1) but for one position naming pattern 0,
+// whose three channel streams start at 0x1000.
+TSpeccyModule VolumeCodesImage() {
+  TSpeccyModule image;
+  image.Bytes.fill(0xC1);
+  image.SetWord(pt3::kPatternTable, 0x0300);
+  image.SetByte(pt3::kPositionList, 0);
+  image.SetByte(pt3::kPositionList + 1, pt3::kPositionEnd);
+  for (uint32_t ch = 0; ch < 3; ++ch) image.SetWord(0x0300 + 2 * ch, 0x1000);
+  return image;
+}
+
 }  // namespace
 
 struct HeaderCase {
@@ -316,12 +328,7 @@ TEST(PT3Reader, PatternUsedTwiceIsDecodedOnce) {
 TEST(PT3Reader, StreamWithoutAnEntryEndFails) {
   // No byte of the image ends an entry (no note, release or row end): the
   // stream of channel A would be read round the image for ever.
-  TSpeccyModule image;
-  image.Bytes.fill(0xC1);   // volume 1
-  image.SetWord(pt3::kPatternTable, 0x0300);
-  image.SetByte(pt3::kPositionList, 0);
-  image.SetByte(pt3::kPositionList + 1, pt3::kPositionEnd);
-  for (uint32_t ch = 0; ch < 3; ++ch) image.SetWord(0x0300 + 2 * ch, 0x1000);
+  TSpeccyModule image = VolumeCodesImage();
   ModulePtr m = NewModule();
   ModulePtr m2;
   EXPECT_FALSE(LoadPT3(image, 0x2000, *m, m2));
@@ -334,12 +341,7 @@ TEST(PT3Reader, StreamThatLapsTheImageFails) {
   // Every entry ends within 16 KB, but the stream runs round the image
   // entry after entry: one pattern of such channels would take minutes of
   // reading over 85 patterns. One budget covers a channel's whole pattern.
-  TSpeccyModule image;
-  image.Bytes.fill(0xC1);   // volume 1
-  image.SetWord(pt3::kPatternTable, 0x0300);
-  image.SetByte(pt3::kPositionList, 0);
-  image.SetByte(pt3::kPositionList + 1, pt3::kPositionEnd);
-  for (uint32_t ch = 0; ch < 3; ++ch) image.SetWord(0x0300 + 2 * ch, 0x1000);
+  TSpeccyModule image = VolumeCodesImage();
   for (uint32_t at : {0x4000u, 0x8000u, 0xC000u, 0xF000u}) image.SetByte(at, 0x50);   // a note
   ModulePtr m = NewModule();
   ModulePtr m2;
