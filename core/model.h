@@ -49,6 +49,7 @@ struct TAdditionalCommand {
 
 // The three tone channels, A, B and C, of every pattern row.
 constexpr int kChannels = 3;
+constexpr int kChannelA = 0;
 
 struct TChannelLine {
   int8_t Note = kNoNote;   // 0..95, -1 none, -2 release

@@ -23,7 +23,6 @@ namespace {
 
 using namespace pt3;
 
-constexpr int kChannelA = 0;
 constexpr uint8_t kEnvelopeOff = 15;
 // Version-6 two-chip check: each position names a pattern 24..47 whose
 // partner 47 - p must have plausible stream offsets.

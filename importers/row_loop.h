@@ -23,7 +23,6 @@
 #include "core/model.h"
 #include "core/stream_cursor.h"
 
-constexpr int kChannelA = 0;
 constexpr int32_t kRowsFailed = -1;
 
 struct TRowChannel {
