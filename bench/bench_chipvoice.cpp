@@ -38,7 +38,7 @@ TRender Render(const std::string& chip, int32_t rate, bool tickByTick, const TRe
   InitRenderer(voice, chip, rate, kSpectrumClock);
   voice.TickByTick = tickByTick;
   run(voice, sink);
-  out.Cpu = CpuSeconds() - start;
+  out.Stop(start);
   return out;
 }
 

@@ -41,7 +41,7 @@ TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChi
     out.Fold(buffer.data(), static_cast<size_t>(n) * kStereo16Bytes);
     written += n;
   } while (!bm.AllEnded && written < total);
-  out.Cpu = CpuSeconds() - start;
+  out.Stop(start);
   return out;
 }
 

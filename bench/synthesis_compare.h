@@ -1,7 +1,8 @@
 // What the two synthesis benchmarks share: CPU time, an output folded into a
-// hash (so that keeping it costs both forms next to nothing), and the
-// comparison of the event form with the tick-by-tick reference, best of
-// several runs each, printed as one line.
+// hash (the time spent hashing is left out of the figures, so that keeping
+// the output costs neither form anything), and the comparison of the event
+// form with the tick-by-tick reference, best of several runs each, printed
+// as one line.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -20,11 +21,16 @@ struct TRender {
   uint64_t Hash = 14695981039346656037u;   // FNV-1a over the output bytes
   uint64_t Bytes = 0;
   double Cpu = 0;
+  double Folding = 0;   // CPU time spent in Fold
 
   void Fold(const uint8_t* bytes, size_t count) {
+    const double start = CpuSeconds();
     for (size_t i = 0; i < count; ++i) Hash = (Hash ^ bytes[i]) * 1099511628211u;
     Bytes += count;
+    Folding += CpuSeconds() - start;
   }
+  // The CPU time since `start`, less the time spent hashing.
+  void Stop(double start) { Cpu = CpuSeconds() - start - Folding; }
 };
 
 constexpr uint64_t kStereo16Bytes = 4;   // bytes per sample of the output

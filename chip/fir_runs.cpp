@@ -27,7 +27,8 @@ constexpr bool kAvx2 = false;
 }  // namespace
 
 void ResetFirRuns(const TFilter& filter, TFirRuns& f) {
-  f.Oldest = f.End = 0;
+  f.Oldest = f.End = f.Reached = 0;
+  f.BaseLeft = f.BaseRight = 0;
   f.Tick = 0;
   f.ValueLeft = f.ValueRight = 0;
   f.SteadyLeft = f.SteadyRight = 0;
@@ -37,11 +38,7 @@ void ResetFirRuns(const TFilter& filter, TFirRuns& f) {
     f.KernelSum = 0;
     f.Rest.clear();
     f.RestValues.clear();
-    f.ChangeTick.clear();
-    f.ChangeLeft.clear();
-    f.ChangeRight.clear();
-    f.ChangeLeftValue.clear();
-    f.ChangeRightValue.clear();
+    ForEachChangeArray(f, [](auto& a) { a.clear(); });
     return;
   }
   const auto n = static_cast<int32_t>(filter.FIRKernel.size());
@@ -61,26 +58,19 @@ void ResetFirRuns(const TFilter& filter, TFirRuns& f) {
   // The changes of the last N ticks fit twice over; the live ones move to
   // the front when the end is reached.
   const size_t room = 2 * (static_cast<size_t>(n) + 2);
-  f.ChangeTick.assign(room, 0);
-  f.ChangeLeft.assign(room, 0);
-  f.ChangeRight.assign(room, 0);
-  f.ChangeLeftValue.assign(room, 0);
-  f.ChangeRightValue.assign(room, 0);
+  ForEachChangeArray(f, [room](auto& a) { a.assign(room, 0); });
 }
 
 namespace {
 
 void MoveChangesToFront(TFirRuns& f) {
-  uint32_t to = 0;
-  for (uint32_t i = f.Oldest; i != f.End; ++i, ++to) {
-    f.ChangeTick[to] = f.ChangeTick[i];
-    f.ChangeLeft[to] = f.ChangeLeft[i];
-    f.ChangeRight[to] = f.ChangeRight[i];
-    f.ChangeLeftValue[to] = f.ChangeLeftValue[i];
-    f.ChangeRightValue[to] = f.ChangeRightValue[i];
-  }
+  const uint32_t from = f.Oldest, count = f.End - f.Oldest;
+  ForEachChangeArray(f, [from, count](auto& a) {
+    for (uint32_t i = 0; i < count; ++i) a[i] = a[from + i];
+  });
+  f.Reached = f.Reached > from ? f.Reached - from : 0;
   f.Oldest = 0;
-  f.End = to;
+  f.End = count;
 }
 
 }  // namespace
@@ -100,6 +90,14 @@ void AddFirChange(TFirRuns& f, int32_t left, int32_t right) {
   f.ValueRight = right;
   f.SteadyLeft = FirScaled(left * f.KernelSum);
   f.SteadyRight = FirScaled(right * f.KernelSum);
+}
+
+void ReserveFirChanges(TFirRuns& f, uint32_t count) {
+  if (f.End + static_cast<size_t>(count) <= f.ChangeTick.size()) return;
+  MoveChangesToFront(f);
+  const size_t need = f.End + static_cast<size_t>(count);
+  if (need <= f.ChangeTick.size()) return;
+  ForEachChangeArray(f, [need](auto& a) { a.resize(2 * need, 0); });
 }
 
 bool SideBySideFor(const TFirRuns& f, uint32_t changes) { return kAvx2 && changes >= 2 * kLanes && !f.Wide; }

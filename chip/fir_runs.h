@@ -16,6 +16,14 @@
 // exact while every term and sum stays below 2^53: values and changes
 // under 2^18 in size (the level tables give at most 2^16), coefficient
 // sums under 2^25 and at most a few hundred terms.
+//
+// Two ways of keeping the history. Averaging needs every tick's filtered
+// value: the runs are pushed as they come (AddFirChange, SumFirRun).
+// Interpolation needs the filtered value only at the two ticks before each
+// sample: the changes of a stretch of ticks are appended ahead of the
+// samples (AppendFirChange), each with the value it starts, and the
+// outputs are then read at any tick the changes have reached
+// (FirOutputsAt).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -36,11 +44,28 @@ struct TFirRuns {
   std::vector<int32_t> ChangeLeft, ChangeRight;
   std::vector<double> ChangeLeftValue, ChangeRightValue;
   uint32_t Oldest = 0, End = 0;
+  // Appended ahead of the samples: the value from each change on, the value
+  // before the oldest change, and the first change after the tick last read.
+  std::vector<int32_t> AfterLeft, AfterRight;
+  int32_t BaseLeft = 0, BaseRight = 0;
+  uint32_t Reached = 0;
   bool Wide = false;                // a value or change too large for the doubles
   uint32_t Tick = 0;                // ticks pushed, wrapping: the next tick's number
   int32_t ValueLeft = 0, ValueRight = 0;  // value of the newest tick
   int32_t SteadyLeft = 0, SteadyRight = 0;  // its filtered value once no change reaches
 };
+
+// The change history is kept in these arrays, side by side.
+template <class Each>
+void ForEachChangeArray(TFirRuns& f, const Each& each) {
+  each(f.ChangeTick);
+  each(f.ChangeLeft);
+  each(f.ChangeRight);
+  each(f.ChangeLeftValue);
+  each(f.ChangeRightValue);
+  each(f.AfterLeft);
+  each(f.AfterRight);
+}
 
 // Sizes the history for the filter and clears it (every earlier tick 0).
 void ResetFirRuns(const TFilter& filter, TFirRuns& runs);
@@ -53,12 +78,6 @@ inline void DropOldChanges(TFirRuns& f, uint32_t t, uint32_t window) {
   while (f.Oldest != f.End && t - f.ChangeTick[f.Oldest] >= window) ++f.Oldest;
 }
 
-// Appends `count` ticks (at least 1) of one value.
-inline void PushFirRun(TFirRuns& f, int32_t left, int32_t right, uint32_t count) {
-  if (left != f.ValueLeft || right != f.ValueRight) AddFirChange(f, left, right);
-  f.Tick += count;
-}
-
 // Sums over the changes [from, to) of d x Rest[age + 1] (newest) and of
 // d x Rest[age] (before), age being the ticks from the change to `newest`.
 struct TChangeSums {
@@ -68,27 +87,70 @@ TChangeSums SumChangesSideBySide(const TFirRuns& f, uint32_t newest, uint32_t fr
 // Whether SumChangesSideBySide is worth calling for so many changes.
 bool SideBySideFor(const TFirRuns& f, uint32_t changes);
 
-// The filtered values of the newest tick and of the one before it, as
-// ApplyFIR returned them for those ticks; the right side only when Stereo.
+// Makes room for `count` more appended changes.
+void ReserveFirChanges(TFirRuns& f, uint32_t count);
+
+// Appends a change to the value (left, right) at tick `tick`, the newest so
+// far; no change is forgotten. Room must have been reserved.
+inline void AppendFirChange(TFirRuns& f, uint32_t tick, int32_t left, int32_t right) {
+  const uint32_t i = f.End++;
+  const int64_t dl = int64_t{left} - f.ValueLeft, dr = int64_t{right} - f.ValueRight;
+  const int64_t narrow = int64_t{1} << 18;
+  f.Wide |= !(dl > -narrow && dl < narrow && dr > -narrow && dr < narrow && left > -narrow && left < narrow &&
+              right > -narrow && right < narrow);
+  f.ChangeTick[i] = tick;
+  f.ChangeLeft[i] = static_cast<int32_t>(static_cast<uint32_t>(left) - static_cast<uint32_t>(f.ValueLeft));
+  f.ChangeRight[i] = static_cast<int32_t>(static_cast<uint32_t>(right) - static_cast<uint32_t>(f.ValueRight));
+  f.ChangeLeftValue[i] = static_cast<double>(f.ChangeLeft[i]);
+  f.ChangeRightValue[i] = static_cast<double>(f.ChangeRight[i]);
+  f.AfterLeft[i] = left;
+  f.AfterRight[i] = right;
+  f.ValueLeft = left;
+  f.ValueRight = right;
+}
+
+// Forgets the appended changes that no tick from t - 1 on can see (N or
+// more ticks before t).
+inline void ForgetChangesSeenBy(TFirRuns& f, uint32_t t) {
+  const auto n = static_cast<uint32_t>(f.Taps);
+  uint32_t i = f.Oldest;
+  while (i != f.End && t - f.ChangeTick[i] >= n && t - f.ChangeTick[i] < 0x80000000u) ++i;
+  if (i == f.Oldest) return;
+  f.BaseLeft = f.AfterLeft[i - 1];
+  f.BaseRight = f.AfterRight[i - 1];
+  f.Oldest = i;
+  if (f.Reached < i) f.Reached = i;
+}
+
+// The filtered values of tick t and of tick t - 1, as ApplyFIR returned
+// them for those ticks; the right side only when Stereo. The changes must
+// have been appended up to tick t at least, and t must not go back.
 template <bool Stereo>
-inline void FirRunOutputs(TFirRuns& f, int32_t& newestLeft, int32_t& beforeLeft, int32_t& newestRight,
-                          int32_t& beforeRight) {
-  const uint32_t newest = f.Tick - 1;
-  DropOldChanges(f, newest, static_cast<uint32_t>(f.Taps));
-  if (f.Oldest == f.End) {
-    newestLeft = beforeLeft = f.SteadyLeft;
-    if constexpr (Stereo) newestRight = beforeRight = f.SteadyRight;
+inline void FirOutputsAt(TFirRuns& f, uint32_t t, int32_t& newestLeft, int32_t& beforeLeft,
+                         int32_t& newestRight, int32_t& beforeRight) {
+  // Changes at or before t; then those too old to reach t - 1.
+  uint32_t reached = f.Reached;
+  while (reached != f.End && t - f.ChangeTick[reached] < 0x80000000u) ++reached;
+  f.Reached = reached;
+  ForgetChangesSeenBy(f, t);
+  const uint32_t from = f.Oldest;
+  const int32_t valueLeft = reached != from ? f.AfterLeft[reached - 1] : f.BaseLeft;
+  const int32_t valueRight = reached != from ? f.AfterRight[reached - 1] : f.BaseRight;
+  const int64_t steadyLeft = valueLeft * f.KernelSum, steadyRight = valueRight * f.KernelSum;
+  if (reached == from) {
+    newestLeft = beforeLeft = FirScaled(steadyLeft);
+    if constexpr (Stereo) newestRight = beforeRight = FirScaled(steadyRight);
     return;
   }
   TChangeSums sums;
-  uint32_t i = f.Oldest;
-  if (SideBySideFor(f, f.End - f.Oldest)) {
-    i = f.End - (f.End - f.Oldest) % 4;
-    sums = SumChangesSideBySide(f, newest, f.Oldest, i);
+  uint32_t i = from;
+  if (SideBySideFor(f, reached - from)) {
+    i = reached - (reached - from) % 4;
+    sums = SumChangesSideBySide(f, t, from, i);
   }
   const int32_t* rest = f.Rest.data();
-  for (; i != f.End; ++i) {
-    const uint32_t age = newest - f.ChangeTick[i];
+  for (; i != reached; ++i) {
+    const uint32_t age = t - f.ChangeTick[i];
     const int64_t restNewest = rest[age + 1], restBefore = rest[age];
     sums.NewestLeft += f.ChangeLeft[i] * restNewest;
     sums.BeforeLeft += f.ChangeLeft[i] * restBefore;
@@ -97,11 +159,9 @@ inline void FirRunOutputs(TFirRuns& f, int32_t& newestLeft, int32_t& beforeLeft,
       sums.BeforeRight += f.ChangeRight[i] * restBefore;
     }
   }
-  const int64_t steadyLeft = f.ValueLeft * f.KernelSum;
   newestLeft = FirScaled(steadyLeft - sums.NewestLeft);
   beforeLeft = FirScaled(steadyLeft - sums.BeforeLeft);
   if constexpr (Stereo) {
-    const int64_t steadyRight = f.ValueRight * f.KernelSum;
     newestRight = FirScaled(steadyRight - sums.NewestRight);
     beforeRight = FirScaled(steadyRight - sums.BeforeRight);
   }

@@ -17,7 +17,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chip/fir.h"
+#include "chip/fir_blocks.h"
 #include "chip/fir_runs.h"
 #include "chip/fir_window.h"
 
@@ -39,12 +44,14 @@ struct TResampler {
   int32_t SamplesMade = 0;
   TFirWindow FIR;                // the tick-by-tick form's filter history
   TFirRuns Runs;                 // the run form's filter history
+  TFirBlocks Blocks;             // and its layouts of sample blocks
 };
 
 // Sizes and clears both forms' filter history for the filter in force.
 inline void ResetFilterHistory(const TFilter& filter, TResampler& r) {
   ResetFirWindow(filter, r.FIR);
   ResetFirRuns(filter, r.Runs);
+  r.Blocks = {};
 }
 
 // Clears the window state: the first sample falls due SampleStep ticks on.
@@ -109,6 +116,25 @@ inline void Store(void* buffer, int32_t index, int32_t left, int32_t right) {
     static_cast<uint8_t*>(buffer)[index] = static_cast<uint8_t>(left);
     (void)right;
   }
+}
+
+// Stores n samples from `index` on, unclipped values in left and right.
+template <TOutputFormat F>
+inline void StorePiece(void* buffer, int32_t index, const int32_t* left, const int32_t* right, int32_t n) {
+  int32_t k = 0;
+#if defined(__SSE2__)
+  if constexpr (F == TOutputFormat::Stereo16) {
+    // Saturating to 16 bits is the clipping; x86 is little-endian.
+    auto* out = static_cast<uint8_t*>(buffer) + 4 * static_cast<int64_t>(index);
+    for (; k + 4 <= n; k += 4) {
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + k));
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + k));
+      const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(l, l), _mm_packs_epi32(r, r));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * static_cast<int64_t>(k)), pairs);
+    }
+  }
+#endif
+  for (; k < n; ++k) Store<F>(buffer, index + k, Finish<F>(left[k]), kStereo<F> ? Finish<F>(right[k]) : 0);
 }
 
 // Starts a new averaging window at the current tick.
@@ -224,40 +250,150 @@ void Run(TResampler& r, Source& source, void* buffer) {
   r.TicksDone = 0;
 }
 
-// The run form of Run: the same passes, samples and window, but each pass
-// takes the ticks up to the next sample as the constant stretches the
-// source gives (PeekStereo or PeekMono, then Take) and filters each
-// stretch at once. The clock, the counts and the sums live in locals for
-// the length of the call.
+// Ticks of changes appended at once ahead of the samples: bounds the
+// history to the filter's length plus this many changes.
+constexpr uint32_t kChangesAhead = 4096;
+
+// Appends to the filter history the changes of the source's next `count`
+// ticks, from tick f.Tick on, and moves the source on by as many.
+template <bool Stereo, class Source>
+void AppendSourceChanges(TFirRuns& f, Source& source, uint32_t count) {
+  ReserveFirChanges(f, count);
+  for (uint32_t t = 0; t < count;) {
+    int32_t left = 0, right = 0;
+    uint64_t lasts;
+    if constexpr (Stereo) {
+      lasts = source.PeekStereo(left, right);
+    } else {
+      lasts = source.PeekMono(left);
+    }
+    if (left != f.ValueLeft || right != f.ValueRight) AppendFirChange(f, f.Tick + t, left, right);
+    const uint32_t part = lasts < count - t ? static_cast<uint32_t>(lasts) : count - t;
+    source.Take(part);
+    t += part;
+  }
+  f.Tick += count;
+}
+
+// The run form of Run with interpolation. The passes of Run are worked out
+// at the start: sample j falls due `due` = NextSampleTime - TickTime +
+// j x SampleStep (16.16) after the first tick this call pushes, so after
+// c = max(0, ceil(due)) ticks; it is taken when c is below the ticks left
+// in the frame (or 0), and while the buffer has room. The call pushes the
+// rest of the frame, or the ticks up to the sample that fills the buffer.
+// The source's changes are appended to the filter history a stretch ahead
+// (never beyond those ticks), and the samples read the two filtered values
+// they need from it, a block at a time where they can.
+template <TOutputFormat F, class Source>
+void RunInterpolating(TResampler& r, Source& source, void* buffer) {
+  constexpr bool stereo = kStereo<F>;
+  TFirRuns& fir = r.Runs;
+  const uint32_t ticks = WholeFrameTicks(r);
+  const int64_t step = r.SampleStep;
+  const int32_t room = r.BufferLength - r.SamplesMade;
+  const uint32_t rest = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
+  const int64_t firstDue = int64_t{r.NextSampleTime} - r.TickTime;
+  const auto ticksTo = [](int64_t due) { return due <= 0 ? int64_t{0} : (due + kTickTime - 1) >> 16; };
+  // Samples taken: those due no later than the frame's last tick but one.
+  const int64_t lastTaken = int64_t{rest - 1} * kTickTime;
+  int32_t taken = 0;
+  if (firstDue <= lastTaken) {
+    const int64_t more = step > 0 ? (lastTaken - firstDue) / step + 1 : room;
+    taken = more < room ? static_cast<int32_t>(more) : room;
+  }
+  const bool full = taken == room;
+  const auto pushed = static_cast<uint32_t>(full ? ticksTo(firstDue + (taken - 1) * step) : rest);
+
+  const uint32_t first = fir.Tick;   // the first tick this call pushes
+  uint32_t appended = 0;
+  const auto appendTo = [&](uint32_t upTo, uint32_t newest) {
+    while (appended < upTo) {
+      ForgetChangesSeenBy(fir, newest);
+      const uint32_t part = pushed - appended < kChangesAhead ? pushed - appended : kChangesAhead;
+      AppendSourceChanges<stereo>(fir, source, part);
+      appended += part;
+    }
+  };
+  PrepareFirBlocks(fir, r.SampleStep, r.Blocks);
+  int64_t due = firstDue;
+  int32_t lastLeft = r.LastLeft, prevLeft = r.PrevLeft, lastRight = r.LastRight, prevRight = r.PrevRight;
+  constexpr int32_t kPiece = 256;
+  int32_t left[kPiece], right[kPiece];
+  for (int32_t j = 0; j < taken;) {
+    const int64_t ticksNow = ticksTo(due);
+    const uint32_t newest = first + static_cast<uint32_t>(ticksNow) - 1;
+    // Keep the changes a stretch ahead of the samples.
+    if (appended < pushed && appended - ticksNow < kChangesAhead / 2) appendTo(appended + 1, newest);
+    const int32_t most = taken - j < kPiece ? taken - j : kPiece;
+    int32_t n = InterpolateBlocks(fir, r.Blocks, first, appended, due, most, left, right);
+    if (n == 0) {
+      appendTo(static_cast<uint32_t>(ticksNow), newest);
+      FirOutputsAt<stereo>(fir, newest, lastLeft, prevLeft, lastRight, prevRight);
+      const auto fraction = static_cast<int32_t>(due - ticksNow * kTickTime + kTickTime);
+      left[0] = Interpolate(lastLeft, prevLeft, fraction);
+      right[0] = Interpolate(lastRight, prevRight, fraction);
+      due += step;
+      n = 1;
+    }
+    StorePiece<F>(buffer, r.SamplesMade + j, left, right, n);
+    j += n;
+  }
+  appendTo(pushed, first + pushed - 1);
+
+  // The window as Run leaves it: restarted at the tick of the last group
+  // of samples followed by a later one, if any.
+  const int64_t nextDue = firstDue + int64_t{taken} * step;
+  int64_t restartedAt = -1;
+  if (taken > 0) {
+    int32_t g = taken - 1;
+    const int64_t c = ticksTo(firstDue + g * step);
+    if (ticksTo(nextDue) == c) {
+      while (g > 0 && ticksTo(firstDue + (g - 1) * step) == c) --g;
+      if (g > 0) restartedAt = ticksTo(firstDue + (g - 1) * step);
+    } else {
+      restartedAt = c;
+    }
+  }
+  const int64_t tickTime = restartedAt < 0 ? r.TickTime + int64_t{pushed} * kTickTime
+                                           : (int64_t{pushed} - restartedAt) * kTickTime;
+  r.TickTime = static_cast<int32_t>(tickTime);
+  r.NextSampleTime = static_cast<int32_t>(tickTime + nextDue - int64_t{pushed} * kTickTime);
+  r.SamplesMade += taken;
+  r.LastLeft = lastLeft;
+  r.PrevLeft = prevLeft;
+  r.LastRight = lastRight;
+  r.PrevRight = prevRight;
+  if (full) {
+    r.TicksDone += pushed;
+    if (ticks > r.TicksDone) r.FrameInterrupted = true;
+  } else {
+    r.FrameTicks &= 0xFFFFFFFFu;
+    r.TicksDone = 0;
+  }
+}
+
+// The run form of Run with averaging: the same passes, samples and window,
+// but each pass takes the ticks up to the next sample as the constant
+// stretches the source gives (PeekStereo or PeekMono, then Take) and
+// filters each stretch at once. The clock, the counts and the sums live in
+// locals for the length of the call.
 template <TFilterMode Mode, TOutputFormat F, class Source>
-void RunByRuns(TResampler& r, Source& source, void* buffer) {
+void RunAveraging(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const uint32_t ticks = WholeFrameTicks(r);
   const int32_t step = r.SampleStep, length = r.BufferLength;
   TFirRuns& fir = r.Runs;
   int32_t tickTime = r.TickTime, next = r.NextSampleTime, made = r.SamplesMade;
   int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
-  int32_t lastLeft = r.LastLeft, prevLeft = r.PrevLeft, lastRight = r.LastRight, prevRight = r.PrevRight;
   uint32_t done = r.TicksDone;
   uint64_t runLeft = 0;  // ticks of the current value still to take
-  uint32_t owed = 0;     // ticks taken but not yet told to the source and filter
-  const auto settle = [&] {
-    source.Take(owed);
-    if constexpr (Mode == kFilterFIRInterpolate) fir.Tick += owed;
-    owed = 0;
-  };
   int32_t valueLeft = 0, valueRight = 0;
   const auto save = [&] {
-    settle();
     r.TickTime = tickTime;
     r.NextSampleTime = next;
     r.SamplesMade = made;
     r.SumLeft = sumLeft;
     r.SumRight = sumRight;
-    r.LastLeft = lastLeft;
-    r.PrevLeft = prevLeft;
-    r.LastRight = lastRight;
-    r.PrevRight = prevRight;
     r.TicksDone = done;
   };
   const auto restartWindow = [&] {
@@ -267,21 +403,10 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
   };
   do {
     if (tickTime >= next) {
-      if constexpr (Mode == kFilterFIRInterpolate) {
-        settle();
-        FirRunOutputs<stereo>(fir, lastLeft, prevLeft, lastRight, prevRight);
-      }
       do {
-        int32_t left, right = 0;
-        if constexpr (Mode == kFilterFIRInterpolate) {
-          const int32_t fraction = next - tickTime + kTickTime;
-          left = Finish<F>(Interpolate(lastLeft, prevLeft, fraction));
-          if constexpr (stereo) right = Finish<F>(Interpolate(lastRight, prevRight, fraction));
-        } else {
-          const int32_t count = tickTime >> 16;
-          left = Finish<F>(sumLeft / count);
-          if constexpr (stereo) right = Finish<F>(sumRight / count);
-        }
+        const int32_t count = tickTime >> 16;
+        const int32_t left = Finish<F>(sumLeft / count);
+        const int32_t right = stereo ? Finish<F>(sumRight / count) : 0;
         Store<F>(buffer, made, left, right);
         next += step;
         if (++made == length) {
@@ -300,26 +425,22 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
     tickTime += static_cast<int32_t>(count) * kTickTime;
     while (count > 0) {
       if (runLeft == 0) {
-        settle();
         if constexpr (stereo) {
           runLeft = source.PeekStereo(valueLeft, valueRight);
         } else {
           runLeft = source.PeekMono(valueLeft);
         }
-        if constexpr (Mode != kFilterAverage) {
+        if constexpr (Mode == kFilterFIRAverage) {
           if (valueLeft != fir.ValueLeft || valueRight != fir.ValueRight) AddFirChange(fir, valueLeft, valueRight);
         }
       }
       const uint32_t part = runLeft < count ? static_cast<uint32_t>(runLeft) : count;
       runLeft -= part;
       count -= part;
-      if constexpr (Mode == kFilterFIRInterpolate) {
-        owed += part;
-      } else if constexpr (Mode == kFilterFIRAverage) {
-        source.Take(part);
+      source.Take(part);
+      if constexpr (Mode == kFilterFIRAverage) {
         SumFirRun(fir, stereo, part, sumLeft, sumRight);
       } else {
-        source.Take(part);
         // Wraps as the sum of the ticks one by one would.
         sumLeft = static_cast<int32_t>(static_cast<uint32_t>(sumLeft) + static_cast<uint32_t>(valueLeft) * part);
         if constexpr (stereo) {
@@ -336,9 +457,9 @@ void RunByRuns(TResampler& r, Source& source, void* buffer) {
 template <TOutputFormat F, class Source>
 void RunFormatByRuns(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   switch (mode) {
-    case kFilterFIRInterpolate: RunByRuns<kFilterFIRInterpolate, F>(r, source, buffer); break;
-    case kFilterFIRAverage: RunByRuns<kFilterFIRAverage, F>(r, source, buffer); break;
-    case kFilterAverage: RunByRuns<kFilterAverage, F>(r, source, buffer); break;
+    case kFilterFIRInterpolate: RunInterpolating<F>(r, source, buffer); break;
+    case kFilterFIRAverage: RunAveraging<kFilterFIRAverage, F>(r, source, buffer); break;
+    case kFilterAverage: RunAveraging<kFilterAverage, F>(r, source, buffer); break;
   }
 }
 
