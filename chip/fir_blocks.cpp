@@ -17,9 +17,13 @@ constexpr double kScaleInverse = 1.0 / static_cast<double>(kFIRScale);
 constexpr double kTickInverse = 1.0 / static_cast<double>(kTick);
 
 #if defined(__x86_64__)
-const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+TBlockKernel MachineKernel() {
+  if (__builtin_cpu_supports("avx512f")) return kBlocksAvx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return kBlocksAvx2;
+  return kBlocksOff;
+}
 #else
-constexpr bool kAvx2 = false;
+TBlockKernel MachineKernel() { return kBlocksOff; }
 #endif
 
 void MakeLayouts(TFirBlocks& b, int32_t step) {
@@ -116,8 +120,50 @@ __attribute__((target("avx2,fma"))) void SumBlock(const TFirRuns& f, const doubl
                      InterpolateSums(newestRight[h], beforeRight[h], fraction));
   }
 }
+
+// GCC's own AVX-512 intrinsics start some results from an undefined value
+// and warn about it where they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+__attribute__((target("avx512f"))) __m256i InterpolateSums512(__m512d newest, __m512d before, __m512d fraction) {
+  constexpr int kTowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+  const __m512d scale = _mm512_set1_pd(kScaleInverse), unit = _mm512_set1_pd(kTickInverse);
+  const __m512d last = _mm512_roundscale_pd(_mm512_mul_pd(newest, scale), kTowardZero);
+  const __m512d prev = _mm512_roundscale_pd(_mm512_mul_pd(before, scale), kTowardZero);
+  const __m512d step =
+      _mm512_roundscale_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(last, prev), fraction), unit), kTowardZero);
+  return _mm512_cvttpd_epi32(_mm512_add_pd(prev, step));
+}
+
+// SumBlock with the eight samples in one register.
+__attribute__((target("avx512f"))) void SumBlock512(const TFirRuns& f, const double* rows, uint32_t newest,
+                                                     const int32_t* fractions, int32_t phase, int32_t* left,
+                                                     int32_t* right) {
+  const auto steady = static_cast<double>(f.KernelSum);
+  __m512d newestLeft = _mm512_set1_pd(f.BaseLeft * steady), beforeLeft = newestLeft;
+  __m512d newestRight = _mm512_set1_pd(f.BaseRight * steady), beforeRight = newestRight;
+  for (uint32_t i = f.Oldest; i != f.Reached; ++i) {
+    const auto age = static_cast<int32_t>(newest - f.ChangeTick[i]);
+    const double* row = rows + static_cast<ptrdiff_t>(age + 1) * kBlockSamples;
+    const __m512d rowNewest = _mm512_loadu_pd(row), rowBefore = _mm512_loadu_pd(row - kBlockSamples);
+    const __m512d dl = _mm512_set1_pd(f.ChangeLeftValue[i]), dr = _mm512_set1_pd(f.ChangeRightValue[i]);
+    newestLeft = _mm512_fmadd_pd(dl, rowNewest, newestLeft);
+    beforeLeft = _mm512_fmadd_pd(dl, rowBefore, beforeLeft);
+    newestRight = _mm512_fmadd_pd(dr, rowNewest, newestRight);
+    beforeRight = _mm512_fmadd_pd(dr, rowBefore, beforeRight);
+  }
+  const __m256i frac = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions)),
+                                        _mm256_set1_epi32(-phase));
+  const __m512d fraction = _mm512_cvtepi32_pd(frac);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(left), InterpolateSums512(newestLeft, beforeLeft, fraction));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(right), InterpolateSums512(newestRight, beforeRight, fraction));
+}
+
+#pragma GCC diagnostic pop
 #else
 void SumBlock(const TFirRuns&, const double*, uint32_t, const int32_t*, int32_t, int32_t*, int32_t*) {}
+void SumBlock512(const TFirRuns&, const double*, uint32_t, const int32_t*, int32_t, int32_t*, int32_t*) {}
 #endif
 
 }  // namespace
@@ -126,18 +172,26 @@ void PrepareFirBlocks(const TFirRuns& f, int32_t step, TFirBlocks& b) {
   if (b.Step == step && b.Taps == f.Taps && !b.Rows.empty()) return;
   b.Step = step;
   b.Taps = f.Taps;
-  b.Usable = false;
+  b.Kernel = kBlocksOff;
   b.Rows.clear();
-  if (!kAvx2 || f.Taps <= 0 || step <= 0) return;
+  const TBlockKernel machine = MachineKernel();
+  const TBlockKernel kernel = machine < b.Widest ? machine : b.Widest;
+  if (kernel == kBlocksOff || f.Taps <= 0 || step <= 0) return;
   MakeLayouts(b, step);
   if (b.Span > kMostSpan) return;
   MakeRows(f, b);
-  b.Usable = true;
+  b.Kernel = kernel;
+}
+
+void ForgetFirBlocks(TFirBlocks& b) {
+  b.Kernel = kBlocksOff;
+  b.Step = 0;
+  b.Rows.clear();
 }
 
 int32_t InterpolateBlocks(TFirRuns& f, const TFirBlocks& b, uint32_t first, uint32_t appended, int64_t& due,
                           int32_t most, int32_t* left, int32_t* right) {
-  if (!b.Usable || f.Wide) return 0;
+  if (b.Kernel == kBlocksOff || f.Wide) return 0;
   int32_t made = 0;
   for (; most - made >= kBlockSamples && due > 0; made += kBlockSamples, due += kBlockSamples * int64_t{b.Step}) {
     const int64_t ticks = (due + kTick - 1) / kTick;
@@ -153,7 +207,11 @@ int32_t InterpolateBlocks(TFirRuns& f, const TFirBlocks& b, uint32_t first, uint
     if (reached - f.Oldest > kMostBlockChanges) break;
     f.Reached = reached;
     const double* rows = b.Rows.data() + (static_cast<size_t>(layout) * b.RowCount + b.Span) * kBlockSamples;
-    SumBlock(f, rows, newest, b.Fraction[layout], phase, left + made, right + made);
+    if (b.Kernel == kBlocksAvx512) {
+      SumBlock512(f, rows, newest, b.Fraction[layout], phase, left + made, right + made);
+    } else {
+      SumBlock(f, rows, newest, b.Fraction[layout], phase, left + made, right + made);
+    }
   }
   return made;
 }

@@ -9,10 +9,11 @@
 // first m coefficients) as each sample of the block sees a change at a
 // given age, in rows of eight doubles, and the fractions.
 //
-// The sums are taken in doubles, eight samples side by side; they are
-// exact where TFirRuns::Wide is clear (see fir_runs.h), so the values are
-// those of the tick-by-tick filter and of Interpolate. Machines without
-// AVX2 and wide values take the samples one by one (FirOutputsAt).
+// The sums are taken in doubles, eight samples side by side (in one AVX-512
+// register or two AVX2 ones); they are exact where TFirRuns::Wide is clear
+// (see fir_runs.h), so the values are those of the tick-by-tick filter and
+// of Interpolate. Machines without AVX2 and wide values take the samples
+// one by one (FirOutputsAt).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -23,8 +24,11 @@ namespace ay {
 
 constexpr int32_t kBlockSamples = 8;
 
+enum TBlockKernel : int { kBlocksOff, kBlocksAvx2, kBlocksAvx512 };
+
 struct TFirBlocks {
-  bool Usable = false;
+  TBlockKernel Widest = kBlocksAvx512;    // the widest kernel allowed (tests lower it)
+  TBlockKernel Kernel = kBlocksOff;       // the kernel in use: the widest the machine has
   int32_t Step = 0;                       // the SampleStep they were made for
   int32_t Taps = 0;                       // and the filter's length
   uint32_t Span = 0;                      // most ticks from a block's first sample to its last
@@ -40,6 +44,9 @@ struct TFirBlocks {
 // Prepares the layouts for the step and the filter of `f` (nothing to do
 // when they are those of last time).
 void PrepareFirBlocks(const TFirRuns& f, int32_t step, TFirBlocks& b);
+
+// Drops the layouts (the filter has changed); the next call prepares them.
+void ForgetFirBlocks(TFirBlocks& b);
 
 // Makes up to `most` samples (whole blocks) into left and right, the first
 // due `due` (16.16, above 0) after tick `first` - 1 began, moving `due` on

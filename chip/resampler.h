@@ -51,7 +51,7 @@ struct TResampler {
 inline void ResetFilterHistory(const TFilter& filter, TResampler& r) {
   ResetFirWindow(filter, r.FIR);
   ResetFirRuns(filter, r.Runs);
-  r.Blocks = {};
+  ForgetFirBlocks(r.Blocks);
 }
 
 // Clears the window state: the first sample falls due SampleStep ticks on.

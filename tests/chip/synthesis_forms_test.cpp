@@ -23,14 +23,18 @@
 using namespace ay;
 using namespace synthesis_forms;
 
+// With every kernel for blocks of samples the machine has, and with none
+// (the samples taken one by one).
 TEST(SynthesisForms, RandomWritesAtRandomTimesGiveTheSameBytes) {
-  std::mt19937 rng(2024);
-  const auto draw = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
-  int64_t compared = 0;
-  for (int trial = 0; trial < 60; ++trial) {
-    const TTrial t = RunTrial(draw, 300);
-    ASSERT_TRUE(t.Same) << "trial " << trial << ": " << t.Where;
-    compared += t.Bytes;
+  for (const TBlockKernel kernel : {kBlocksAvx512, kBlocksAvx2, kBlocksOff}) {
+    std::mt19937 rng(2024 + kernel);
+    const auto draw = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+    int64_t compared = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+      const TTrial t = RunTrial(draw, 300, kernel);
+      ASSERT_TRUE(t.Same) << "kernel " << kernel << ", trial " << trial << ": " << t.Where;
+      compared += t.Bytes;
+    }
+    EXPECT_GT(compared, 100000);
   }
-  EXPECT_GT(compared, 100000);
 }
