@@ -30,21 +30,19 @@ using namespace chipvoice;
 
 using TRenderFn = std::function<void(TVoiceSynth&, const TSampleSink&)>;
 
-TRender Render(const std::string& chip, int32_t rate, bool tickByTick, const TRenderFn& run) {
-  TRender out;
-  const TSampleSink sink = [&out](const uint8_t* bytes, size_t count) { out.Fold(bytes, count); };
-  const double start = CpuSeconds();
+void Render(const std::string& chip, int32_t rate, bool tickByTick, const TRenderFn& run, TRender& out) {
+  const TSampleSink sink = [&out](const uint8_t* bytes, size_t count) { out.Keep(bytes, count); };
+  out.Start();
   TVoiceSynth voice;
   InitRenderer(voice, chip, rate, kSpectrumClock);
   voice.TickByTick = tickByTick;
   run(voice, sink);
-  out.Stop(start);
-  return out;
+  out.Stop();
 }
 
 int Compare(const char* label, const std::string& chip, int32_t rate, int runs, const TRenderFn& run) {
   return CompareSynthesisForms(std::string(label) + " " + chip, rate, runs,
-                               [&](bool tickByTick) { return Render(chip, rate, tickByTick, run); });
+                               [&](bool tickByTick, TRender& out) { Render(chip, rate, tickByTick, run, out); });
 }
 
 }  // namespace

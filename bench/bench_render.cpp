@@ -20,11 +20,10 @@ namespace {
 
 constexpr int32_t kBufferSamples = 8192;
 
-TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChipTypes chip, int32_t rate,
-               bool tickByTick) {
-  TRender out;
+void Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChipTypes chip, int32_t rate,
+            bool tickByTick, TRender& out) {
   std::vector<uint8_t> buffer(static_cast<size_t>(kBufferSamples) * kStereo16Bytes);
-  const double start = CpuSeconds();
+  out.Start();
   TBufferMaker bm;
   InitRenderSettings(bm, chip, rate, ay::kAllocABC);
   bm.TickByTick = tickByTick;
@@ -38,11 +37,10 @@ TRender Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChi
   do {
     FillBuffer(bm, buffer.data());
     const int64_t n = std::min<int64_t>(bm.Resampler.SamplesMade, total - written);
-    out.Fold(buffer.data(), static_cast<size_t>(n) * kStereo16Bytes);
+    out.Keep(buffer.data(), static_cast<size_t>(n) * kStereo16Bytes);
     written += n;
   } while (!bm.AllEnded && written < total);
-  out.Stop(start);
-  return out;
+  out.Stop();
 }
 
 }  // namespace
@@ -63,7 +61,7 @@ int main(int argc, char** argv) {
   const ay::TChipTypes chip = std::string(argv[3]) == "AY" ? ay::AY_Chip : ay::YM_Chip;
   const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
   const std::string label = std::to_string(chips) + " chip(s) " + argv[3];
-  return CompareSynthesisForms(label, rate, runs, [&](bool tickByTick) {
-    return Render(modules, chips, total, chip, rate, tickByTick);
+  return CompareSynthesisForms(label, rate, runs, [&](bool tickByTick, TRender& out) {
+    Render(modules, chips, total, chip, rate, tickByTick, out);
   });
 }

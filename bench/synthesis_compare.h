@@ -1,8 +1,8 @@
-// What the two synthesis benchmarks share: CPU time, an output folded into a
-// hash (the time spent hashing is left out of the figures, so that keeping
-// the output costs neither form anything), and the comparison of the event
-// form with the tick-by-tick reference, best of several runs each, printed
-// as one line.
+// What the two synthesis benchmarks share: CPU time, the output kept in
+// memory while the render is timed and folded into a hash after it (so
+// that keeping it costs either form next to nothing), and the comparison of
+// the event form with the tick-by-tick reference, best of several runs
+// each, printed as one line.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 inline double CpuSeconds() {
   timespec t{};
@@ -17,33 +18,41 @@ inline double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// One render's output and time. The output buffer keeps its memory from
+// render to render, so that only the first run of each form pays for it.
 struct TRender {
-  uint64_t Hash = 14695981039346656037u;   // FNV-1a over the output bytes
+  std::vector<uint8_t> Out;
+  uint64_t Hash = 0;   // FNV-1a over the output, once the render has ended
   uint64_t Bytes = 0;
   double Cpu = 0;
-  double Folding = 0;   // CPU time spent in Fold
+  double Begun = 0;
 
-  void Fold(const uint8_t* bytes, size_t count) {
-    const double start = CpuSeconds();
-    for (size_t i = 0; i < count; ++i) Hash = (Hash ^ bytes[i]) * 1099511628211u;
-    Bytes += count;
-    Folding += CpuSeconds() - start;
+  void Start() {
+    Out.clear();
+    Begun = CpuSeconds();
   }
-  // The CPU time since `start`, less the time spent hashing.
-  void Stop(double start) { Cpu = CpuSeconds() - start - Folding; }
+  void Keep(const uint8_t* bytes, size_t count) { Out.insert(Out.end(), bytes, bytes + count); }
+  // Ends the render: its time, then the hash.
+  void Stop() {
+    Cpu = CpuSeconds() - Begun;
+    Hash = 14695981039346656037u;
+    for (const uint8_t b : Out) Hash = (Hash ^ b) * 1099511628211u;
+    Bytes = Out.size();
+  }
 };
 
 constexpr uint64_t kStereo16Bytes = 4;   // bytes per sample of the output
 
-// `render(tickByTick)` answers one timed render. Prints the line and
-// answers 0, or 2 when the two forms' outputs differ.
+// `render(tickByTick, out)` makes one render between out.Start() and
+// out.Stop(). Prints the line and answers 0, or 2 when the two forms'
+// outputs differ.
 template <typename TRenderForm>
 int CompareSynthesisForms(const std::string& label, int32_t rate, int runs, TRenderForm&& render) {
   TRender events, reference;
   double bestEvents = 1e30, bestReference = 1e30;
   for (int i = 0; i < runs; ++i) {
-    events = render(false);
-    reference = render(true);
+    render(false, events);
+    render(true, reference);
     bestEvents = std::min(bestEvents, events.Cpu);
     bestReference = std::min(bestReference, reference.Cpu);
   }
