@@ -33,8 +33,10 @@ void FindNextEvent(TChipEvents& e) {
 }
 
 void Mix(TChipEvents& e) {
-  e.Left = e.Right = 0;
-  MixStereo(*e.Chip, e.Left, e.Right, *e.Levels);
+  int32_t left = 0, right = 0;
+  MixStereo(*e.Chip, left, right, *e.Levels);
+  e.Left = left;
+  e.Right = right;
 }
 
 // Noise steps up to and including `tick`.
