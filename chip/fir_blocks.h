@@ -4,7 +4,7 @@
 // taken after, and that phase alone fixes how many ticks lie between the
 // block's samples and each one's fraction: with k x SampleStep = q x 65536
 // + r, the k-th sample is taken q ticks after the first, or q + 1 when the
-// phase is below r. There are so at most eight layouts, each prepared once
+// phase is below r. So there are at most eight layouts, each prepared once
 // for the step and the filter: the filter's step sums K[m] (the sum of the
 // first m coefficients) as each sample of the block sees a change at a
 // given age, in rows of eight doubles, and the fractions.
@@ -48,10 +48,13 @@ void PrepareFirBlocks(const TFirRuns& f, int32_t step, TFirBlocks& b);
 // Drops the layouts (the filter has changed); the next call prepares them.
 void ForgetFirBlocks(TFirBlocks& b);
 
-// Makes up to `most` samples (whole blocks) into left and right, the first
-// due `due` (16.16, above 0) after tick `first` - 1 began, moving `due` on
-// by the samples made. Stops where a block would need a tick at or after
-// first + `appended` (not appended yet), and answers the samples made.
+// Makes up to `most` samples (whole blocks) into left and right, unclipped,
+// moving `due` on by the samples made. `due` (16.16, above 0) is the first
+// sample's time from the start of tick `first`: it is taken once
+// c = ceil(due) ticks from there have been pushed, as Interpolate between
+// the filtered values of ticks first + c - 2 and first + c - 1. Stops where
+// a block would need a tick at or after first + `appended` (whose changes
+// are not appended yet), and answers the samples made.
 int32_t InterpolateBlocks(TFirRuns& f, const TFirBlocks& b, uint32_t first, uint32_t appended, int64_t& due,
                           int32_t most, int32_t* left, int32_t* right);
 

@@ -8,9 +8,10 @@
 // next run) or stops when the output buffer is full; the next run then
 // continues where this one stopped.
 //
-// Two forms give the same bytes. Synthesize filters each constant stretch
-// of ticks at once (fir_runs.h): its cost follows the changes of the value,
-// not the ticks. SynthesizeTickByTick pushes every tick through the filter
+// Two forms give the same bytes. Synthesize works on the changes of the
+// value (fir_runs.h), with interpolation taking the samples a block at a
+// time (fir_blocks.h): its cost follows the changes and the samples, not
+// the ticks. SynthesizeTickByTick pushes every tick through the filter
 // (fir_window.h); it is the reference the tests and benchmarks hold the
 // first against.
 #pragma once
