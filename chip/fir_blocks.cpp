@@ -1,6 +1,7 @@
 #include "chip/fir_blocks.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -99,7 +100,7 @@ __attribute__((target("avx2,fma"))) void SumBlock(const TFirRuns& f, const doubl
   }
   for (uint32_t i = f.Oldest; i != f.Reached; ++i) {
     const auto age = static_cast<int32_t>(newest - f.ChangeTick[i]);
-    const double* row = rows + static_cast<ptrdiff_t>(age + 1) * kBlockSamples;
+    const double* row = rows + static_cast<std::ptrdiff_t>(age + 1) * kBlockSamples;
     const __m256d dl = _mm256_set1_pd(f.ChangeLeftValue[i]), dr = _mm256_set1_pd(f.ChangeRightValue[i]);
     for (int h = 0; h < 2; ++h) {
       const __m256d rowNewest = _mm256_loadu_pd(row + 4 * h);
@@ -145,7 +146,7 @@ __attribute__((target("avx512f"))) void SumBlock512(const TFirRuns& f, const dou
   __m512d newestRight = _mm512_set1_pd(f.BaseRight * steady), beforeRight = newestRight;
   for (uint32_t i = f.Oldest; i != f.Reached; ++i) {
     const auto age = static_cast<int32_t>(newest - f.ChangeTick[i]);
-    const double* row = rows + static_cast<ptrdiff_t>(age + 1) * kBlockSamples;
+    const double* row = rows + static_cast<std::ptrdiff_t>(age + 1) * kBlockSamples;
     const __m512d rowNewest = _mm512_loadu_pd(row), rowBefore = _mm512_loadu_pd(row - kBlockSamples);
     const __m512d dl = _mm512_set1_pd(f.ChangeLeftValue[i]), dr = _mm512_set1_pd(f.ChangeRightValue[i]);
     newestLeft = _mm512_fmadd_pd(dl, rowNewest, newestLeft);
