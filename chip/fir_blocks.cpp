@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -38,7 +39,7 @@ void MakeLayouts(TFirBlocks& b, int32_t step) {
   // the others q + 1.
   int32_t order[kBlockSamples - 1];
   for (int32_t k = 1; k < kBlockSamples; ++k) order[k - 1] = k;
-  std::stable_sort(order, order + kBlockSamples - 1,
+  std::stable_sort(std::begin(order), std::end(order),
                    [&b](int32_t x, int32_t y) { return b.Remainder[x] < b.Remainder[y]; });
   for (int32_t p = 0; p < kBlockSamples; ++p) {
     b.Ticks[p][0] = 0;
