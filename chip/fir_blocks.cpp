@@ -18,15 +18,6 @@ constexpr uint32_t kMostBlockChanges = 256;     // keeps the double sums exact
 constexpr double kScaleInverse = 1.0 / static_cast<double>(kFIRScale);
 constexpr double kTickInverse = 1.0 / static_cast<double>(kTick);
 
-#if defined(__x86_64__)
-TBlockKernel MachineKernel() {
-  if (__builtin_cpu_supports("avx512f")) return kBlocksAvx512;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return kBlocksAvx2;
-  return kBlocksOff;
-}
-#else
-TBlockKernel MachineKernel() { return kBlocksOff; }
-#endif
 
 void MakeLayouts(TFirBlocks& b, int32_t step) {
   int64_t quotient[kBlockSamples] = {};
@@ -171,29 +162,28 @@ void SumBlock512(const TFirRuns&, const double*, uint32_t, const int32_t*, int32
 }  // namespace
 
 void PrepareFirBlocks(const TFirRuns& f, int32_t step, TFirBlocks& b) {
-  if (b.Step == step && b.Taps == f.Taps && !b.Rows.empty()) return;
+  const TVectorWidth width = VectorWidth(f);
+  if (b.Step == step && b.Taps == f.Taps && b.Width == width && !b.Rows.empty()) return;
   b.Step = step;
   b.Taps = f.Taps;
-  b.Kernel = kBlocksOff;
+  b.Width = kVectorScalar;
   b.Rows.clear();
-  const TBlockKernel machine = MachineKernel();
-  const TBlockKernel kernel = machine < b.Widest ? machine : b.Widest;
-  if (kernel == kBlocksOff || f.Taps <= 0 || step <= 0) return;
+  if (width == kVectorScalar || f.Taps <= 0 || step <= 0) return;
   MakeLayouts(b, step);
   if (b.Span > kMostSpan) return;
   MakeRows(f, b);
-  b.Kernel = kernel;
+  b.Width = width;
 }
 
 void ForgetFirBlocks(TFirBlocks& b) {
-  b.Kernel = kBlocksOff;
+  b.Width = kVectorScalar;
   b.Step = 0;
   b.Rows.clear();
 }
 
 int32_t InterpolateBlocks(TFirRuns& f, const TFirBlocks& b, uint32_t first, uint32_t appended, int64_t& due,
                           int32_t most, int32_t* left, int32_t* right) {
-  if (b.Kernel == kBlocksOff || f.Wide) return 0;
+  if (b.Width == kVectorScalar || f.Wide) return 0;
   int32_t made = 0;
   for (; most - made >= kBlockSamples && due > 0; made += kBlockSamples, due += kBlockSamples * int64_t{b.Step}) {
     const int64_t ticks = (due + kTick - 1) / kTick;
@@ -209,7 +199,7 @@ int32_t InterpolateBlocks(TFirRuns& f, const TFirBlocks& b, uint32_t first, uint
     if (reached - f.Oldest > kMostBlockChanges) break;
     f.Reached = reached;
     const double* rows = b.Rows.data() + (static_cast<size_t>(layout) * b.RowCount + b.Span) * kBlockSamples;
-    if (b.Kernel == kBlocksAvx512) {
+    if (b.Width == kVectorAvx512) {
       SumBlock512(f, rows, newest, b.Fraction[layout], phase, left + made, right + made);
     } else {
       SumBlock(f, rows, newest, b.Fraction[layout], phase, left + made, right + made);

@@ -24,11 +24,8 @@ namespace ay {
 
 constexpr int32_t kBlockSamples = 8;
 
-enum TBlockKernel : int { kBlocksOff, kBlocksAvx2, kBlocksAvx512 };
-
 struct TFirBlocks {
-  TBlockKernel Widest = kBlocksAvx512;    // the widest kernel allowed (tests lower it)
-  TBlockKernel Kernel = kBlocksOff;       // the kernel in use: the widest the machine has
+  TVectorWidth Width = kVectorScalar;     // the sums' width (scalar: the blocks are not used)
   int32_t Step = 0;                       // the SampleStep they were made for
   int32_t Taps = 0;                       // and the filter's length
   uint32_t Span = 0;                      // most ticks from a block's first sample to its last

@@ -18,13 +18,19 @@ constexpr uint32_t kLanes = 4;
 
 bool Narrow(int64_t v) { return v > -kNarrowValue && v < kNarrowValue; }
 
-#if defined(__x86_64__)
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-#else
-constexpr bool kAvx2 = false;
-#endif
-
 }  // namespace
+
+TVectorWidth MachineVectorWidth() {
+#if defined(__x86_64__)
+  static const TVectorWidth width = __builtin_cpu_supports("avx512f") ? kVectorAvx512
+                                    : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+                                        ? kVectorAvx2
+                                        : kVectorScalar;
+  return width;
+#else
+  return kVectorScalar;
+#endif
+}
 
 void ResetFirRuns(const TFilter& filter, TFirRuns& f) {
   f.Oldest = f.End = f.Reached = 0;
@@ -100,7 +106,9 @@ void ReserveFirChanges(TFirRuns& f, uint32_t count) {
   ForEachChangeArray(f, [need](auto& a) { a.resize(2 * need, 0); });
 }
 
-bool SideBySideFor(const TFirRuns& f, uint32_t changes) { return kAvx2 && changes >= 2 * kLanes && !f.Wide; }
+bool SideBySideFor(const TFirRuns& f, uint32_t changes) {
+  return VectorWidth(f) >= kVectorAvx2 && changes >= 2 * kLanes && !f.Wide;
+}
 
 #if defined(__x86_64__)
 namespace {

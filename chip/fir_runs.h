@@ -33,7 +33,15 @@
 
 namespace ay {
 
+// The widest vector instructions the sums may use: the machine's, or fewer
+// where a test asks (each gives the same values).
+enum TVectorWidth : int { kVectorScalar, kVectorAvx2, kVectorAvx512 };
+
+// What this machine has (AVX2 counts with FMA).
+TVectorWidth MachineVectorWidth();
+
 struct TFirRuns {
+  TVectorWidth Widest = kVectorAvx512;   // kept by ResetFirRuns
   int32_t Taps = 0;                 // N; 0 while no filter runs
   int64_t KernelSum = 0;            // K[N]
   std::vector<int32_t> Rest;        // K[N] - K[m] for m = 0 .. N + 65 (0 from N on)
@@ -65,6 +73,12 @@ void ForEachChangeArray(TFirRuns& f, const Each& each) {
   each(f.ChangeRightValue);
   each(f.AfterLeft);
   each(f.AfterRight);
+}
+
+// The width the sums use: the machine's, at most Widest.
+inline TVectorWidth VectorWidth(const TFirRuns& f) {
+  const TVectorWidth machine = MachineVectorWidth();
+  return machine < f.Widest ? machine : f.Widest;
 }
 
 // Sizes the history for the filter and clears it (every earlier tick 0).

@@ -128,10 +128,10 @@ struct TTrial {
 // the constant, clock changes that redesign the filter, and runs of a
 // random number of ticks (32.32, with fractions), after each of which the
 // two forms' bytes are compared; at the end their chips are too. The event
-// form takes blocks of samples with the widest kernel `widest` allows that
-// the machine has.
+// form's sums use the widest vector instructions the machine has, at most
+// `widest`.
 template <class Draw>
-TTrial RunTrial(Draw& draw, int steps, TBlockKernel widest = kBlocksAvx512) {
+TTrial RunTrial(Draw& draw, int steps, TVectorWidth widest = kVectorAvx512) {
   const int32_t rates[] = {48000, 44100, 22050, 8000, 96000, 250000};
   const TOutputFormat formats[] = {TOutputFormat::Stereo16, TOutputFormat::Stereo8, TOutputFormat::Mono16,
                                    TOutputFormat::Mono8};
@@ -148,7 +148,7 @@ TTrial RunTrial(Draw& draw, int steps, TBlockKernel widest = kBlocksAvx512) {
   for (int w = 0; w < 2; ++w) {
     TWorld& world = worlds[w];
     world.Events = w == 1;
-    world.Resampler.Blocks.Widest = widest;
+    world.Resampler.Runs.Widest = widest;
     for (TSoundChip& chip : world.Chips) ResetAYChip(chip);
     world.Resampler.SampleStep = SampleStepFor(rate, clock);
     ResetFilterHistory(s.Filter, world.Resampler);

@@ -2,8 +2,8 @@
 // one or two chips, level tables, beeper constant, buffer length) and a
 // sequence of register writes, clock changes and runs of ticks; the event
 // form of the synthesis and the tick-by-tick form run side by side and must
-// give the same bytes and leave the chips alike, with whichever kernel for
-// blocks of samples the bytes choose (or none).
+// give the same bytes and leave the chips alike, with the sums at whichever
+// vector width the bytes choose (at most the machine's).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +31,7 @@ struct TByteDraw {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TByteDraw draw{data, size};
-  const auto kernel = static_cast<ay::TBlockKernel>(draw(3));
+  const auto kernel = static_cast<ay::TVectorWidth>(draw(3));
   const synthesis_forms::TTrial trial = synthesis_forms::RunTrial(draw, kSteps, kernel);
   if (!trial.Same) {
     std::fprintf(stderr, "the two forms differ: %s\n", trial.Where.c_str());

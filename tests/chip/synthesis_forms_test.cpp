@@ -23,10 +23,10 @@
 using namespace ay;
 using namespace synthesis_forms;
 
-// With every kernel for blocks of samples the machine has, and with none
-// (the samples taken one by one).
+// With every width of vector instructions the machine has, down to none (the
+// interpolated samples then taken one by one).
 TEST(SynthesisForms, RandomWritesAtRandomTimesGiveTheSameBytes) {
-  for (const TBlockKernel kernel : {kBlocksAvx512, kBlocksAvx2, kBlocksOff}) {
+  for (const TVectorWidth kernel : {kVectorAvx512, kVectorAvx2, kVectorScalar}) {
     std::mt19937 rng(2024 + kernel);
     const auto draw = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
     int64_t compared = 0;
