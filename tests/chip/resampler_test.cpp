@@ -17,14 +17,17 @@ constexpr uint32_t kTicksPerFrame = 4434;
 
 // A tick source whose values follow the tick number: square waves of a few
 // periods plus a pseudo-random part, so filtering and averaging both matter.
+// With a spike, every 101st tick also carries that much on each side.
 struct TPatternSource {
   uint32_t Tick = 0;
   uint32_t Seed = 1;
+  int32_t Spike = 0;
   uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t /*most*/) {
     Seed = Seed * 1103515245u + 12345u;
     const int32_t noise = static_cast<int32_t>((Seed >> 16) & 0x0FFF);
-    left += ((Tick / 37) & 1 ? 9000 : 0) + noise;
-    right += ((Tick / 5) & 1 ? 12000 : -3000) + ((Tick / 301) & 1 ? 7000 : 0);
+    const int32_t spike = Tick % 101 == 0 ? Spike : 0;
+    left += ((Tick / 37) & 1 ? 9000 : 0) + noise + spike;
+    right += ((Tick / 5) & 1 ? 12000 : -3000) + ((Tick / 301) & 1 ? 7000 : 0) - spike;
     ++Tick;
     return 1;
   }
@@ -78,11 +81,13 @@ TResampler Prepared(int32_t rate, const TFilter& filter, int32_t bufferLength) {
 
 // Renders `frames` frames of the pattern source with the given buffer
 // length and returns every byte written.
-std::vector<uint8_t> Render(TForm form, int32_t rate, TOutputFormat format, int32_t bufferLength, int frames) {
+std::vector<uint8_t> Render(TForm form, int32_t rate, TOutputFormat format, int32_t bufferLength, int frames,
+                            int32_t spike = 0) {
   TFilter filter;
   SetupFilter(true, rate, kClock, filter);
   TResampler r = Prepared(rate, filter, bufferLength);
   TPatternSource source;
+  source.Spike = spike;
   const int bytes = format == TOutputFormat::Stereo16 ? 4 : format == TOutputFormat::Mono8 ? 1 : 2;
   std::vector<uint8_t> buffer(static_cast<size_t>(bufferLength) * bytes), out;
   int framesStarted = 0;
@@ -229,6 +234,18 @@ TEST(Resampler, OutputDoesNotDependOnTheBufferLength) {
       for (int32_t length : {1, 3, 1000, 8192, 1 << 16}) {
         EXPECT_EQ(Render(form, c.Rate, c.Format, length, 12), whole) << c.Rate << " buffer " << length;
       }
+    }
+  }
+}
+
+// Values and steps of 2^18 and more are summed in 64-bit integers rather
+// than in doubles (which would no longer be exact): the forms still agree.
+TEST(Resampler, WideValuesGiveTheSameBytesInBothForms) {
+  for (int32_t rate : {48000, 44100, 22050}) {
+    const std::vector<uint8_t> whole = Render(TForm::TickByTick, rate, TOutputFormat::Stereo16, 1 << 16, 6, 400000);
+    ASSERT_FALSE(whole.empty());
+    for (int32_t length : {7, 8192}) {
+      EXPECT_EQ(Render(TForm::ByRuns, rate, TOutputFormat::Stereo16, length, 6, 400000), whole) << rate;
     }
   }
 }
