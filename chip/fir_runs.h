@@ -17,13 +17,11 @@
 // under 2^18 in size (the level tables give at most 2^16), coefficient
 // sums under 2^25 and at most a few hundred terms.
 //
-// Two ways of keeping the history. Averaging needs every tick's filtered
-// value: the runs are pushed as they come (AddFirChange, SumFirRun).
-// Interpolation needs the filtered value only at the two ticks before each
-// sample: the changes of a stretch of ticks are appended ahead of the
-// samples (AppendFirChange), each with the value it starts, and the
-// outputs are then read at any tick the changes have reached
-// (FirOutputsAt).
+// The changes of a stretch of ticks are appended ahead of the samples
+// (AppendFirChange), each with the value it starts, and the filtered values
+// are then read at any tick the changes have reached: the two before a
+// sample for interpolation (FirOutputsAt here, fir_blocks.h eight samples at
+// a time), every tick for averaging (fir_ticks.h).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -32,6 +30,9 @@
 #include "chip/fir_window.h"
 
 namespace ay {
+
+// Values and changes below this size keep the double sums exact.
+constexpr int64_t kNarrowValue = int64_t{1} << 18;
 
 // The widest vector instructions the sums may use: the machine's, or fewer
 // where a test asks (each gives the same values).
@@ -46,6 +47,7 @@ struct TFirRuns {
   int64_t KernelSum = 0;            // K[N]
   std::vector<int32_t> Rest;        // K[N] - K[m] for m = 0 .. N + 65 (0 from N on)
   std::vector<double> RestValues;   // the same as doubles
+  std::vector<double> StepSums;     // K[clamp(m, 0, N)] for m = -8 .. N + 8 (fir_ticks.h)
   // The changes still in the window, oldest first, at [Oldest, End): tick,
   // change of each side, and the changes as doubles.
   std::vector<uint32_t> ChangeTick;
@@ -60,7 +62,6 @@ struct TFirRuns {
   bool Wide = false;                // a value or change too large for the doubles
   uint32_t Tick = 0;                // ticks pushed, wrapping: the next tick's number
   int32_t ValueLeft = 0, ValueRight = 0;  // value of the newest tick
-  int32_t SteadyLeft = 0, SteadyRight = 0;  // its filtered value once no change reaches
 };
 
 // The change history is kept in these arrays, side by side.
@@ -84,14 +85,6 @@ inline TVectorWidth VectorWidth(const TFirRuns& f) {
 // Sizes the history for the filter and clears it (every earlier tick 0).
 void ResetFirRuns(const TFilter& filter, TFirRuns& runs);
 
-// Appends a change to the value (left, right) at the next tick.
-void AddFirChange(TFirRuns& f, int32_t left, int32_t right);
-
-// Forgets the changes `window` or more ticks before tick t.
-inline void DropOldChanges(TFirRuns& f, uint32_t t, uint32_t window) {
-  while (f.Oldest != f.End && t - f.ChangeTick[f.Oldest] >= window) ++f.Oldest;
-}
-
 // Sums over the changes [from, to) of d x Rest[age + 1] (newest) and of
 // d x Rest[age] (before), age being the ticks from the change to `newest`.
 struct TChangeSums {
@@ -109,9 +102,8 @@ void ReserveFirChanges(TFirRuns& f, uint32_t count);
 inline void AppendFirChange(TFirRuns& f, uint32_t tick, int32_t left, int32_t right) {
   const uint32_t i = f.End++;
   const int64_t dl = int64_t{left} - f.ValueLeft, dr = int64_t{right} - f.ValueRight;
-  const int64_t narrow = int64_t{1} << 18;
-  f.Wide |= !(dl > -narrow && dl < narrow && dr > -narrow && dr < narrow && left > -narrow && left < narrow &&
-              right > -narrow && right < narrow);
+  const auto narrow = [](int64_t v) { return v > -kNarrowValue && v < kNarrowValue; };
+  f.Wide |= !(narrow(dl) && narrow(dr) && narrow(left) && narrow(right));
   f.ChangeTick[i] = tick;
   f.ChangeLeft[i] = static_cast<int32_t>(static_cast<uint32_t>(left) - static_cast<uint32_t>(f.ValueLeft));
   f.ChangeRight[i] = static_cast<int32_t>(static_cast<uint32_t>(right) - static_cast<uint32_t>(f.ValueRight));
@@ -180,9 +172,5 @@ inline void FirOutputsAt(TFirRuns& f, uint32_t t, int32_t& newestLeft, int32_t& 
     beforeRight = FirScaled(steadyRight - sums.BeforeRight);
   }
 }
-
-// Appends `count` ticks of the newest value and adds the filtered value of
-// each of them to sumLeft and sumRight (wrapping at 32 bits).
-void SumFirRun(TFirRuns& f, bool stereo, uint32_t count, int32_t& sumLeft, int32_t& sumRight);
 
 }  // namespace ay

@@ -25,6 +25,7 @@
 #include "chip/fir.h"
 #include "chip/fir_blocks.h"
 #include "chip/fir_runs.h"
+#include "chip/fir_ticks.h"
 #include "chip/fir_window.h"
 
 namespace ay {
@@ -52,6 +53,7 @@ struct TResampler {
 inline void ResetFilterHistory(const TFilter& filter, TResampler& r) {
   ResetFirWindow(filter, r.FIR);
   ResetFirRuns(filter, r.Runs);
+  PrepareFirTicks(r.Runs);
   ForgetFirBlocks(r.Blocks);
 }
 
@@ -276,59 +278,109 @@ void AppendSourceChanges(TFirRuns& f, Source& source, uint32_t count) {
   f.Tick += count;
 }
 
-// The run form of Run with interpolation. The passes of Run are worked out
-// at the start: sample j falls due `due` = NextSampleTime - TickTime +
-// j x SampleStep (16.16) after the first tick this call pushes, so after
+// The source's changes appended a stretch at a time, never beyond the
+// ticks the call pushes; ticks are counted from the call's first.
+template <bool Stereo, class Source>
+struct TChangeFeed {
+  TFirRuns& Fir;
+  Source& From;
+  uint32_t First;      // the first tick the call pushes
+  uint32_t Pushed;     // and how many it pushes
+  uint32_t Appended = 0;
+
+  // Appends until `upTo` ticks are, first forgetting the changes that tick
+  // `newest` no longer sees.
+  void AppendTo(uint32_t upTo, uint32_t newest) {
+    while (Appended < upTo) {
+      ForgetChangesSeenBy(Fir, newest);
+      const uint32_t part = Pushed - Appended < kChangesAhead ? Pushed - Appended : kChangesAhead;
+      AppendSourceChanges<Stereo>(Fir, From, part);
+      Appended += part;
+    }
+  }
+};
+
+// The passes of Run, worked out at the start of a call of the run form:
+// sample j falls due `due` = NextSampleTime - TickTime + j x SampleStep
+// (16.16) after the first tick the call pushes, so after
 // c = max(0, ceil(due)) ticks; it is taken when c is below the ticks left
 // in the frame (or 0), and while the buffer has room. The call pushes the
 // rest of the frame, or the ticks up to the sample that fills the buffer.
-// The source's changes are appended to the filter history a stretch ahead
-// (never beyond those ticks), and the samples read the two filtered values
-// they need from it, a block at a time where they can.
+// After each group of samples due at the same tick the window restarts,
+// unless the buffer filled and the next sample is due at that tick too.
+struct TCallPlan {
+  int64_t FirstDue = 0;
+  int32_t Taken = 0;     // samples taken
+  uint32_t Pushed = 0;   // ticks pushed
+  bool Full = false;     // the buffer fills
+};
+
+inline int64_t TicksTo(int64_t due) { return due <= 0 ? 0 : (due + kTickTime - 1) >> 16; }
+
+inline TCallPlan PlanCall(const TResampler& r) {
+  TCallPlan plan;
+  const int64_t step = r.SampleStep;
+  const int32_t room = r.BufferLength - r.SamplesMade;
+  const uint32_t ticks = WholeFrameTicks(r);
+  const uint32_t rest = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
+  plan.FirstDue = int64_t{r.NextSampleTime} - r.TickTime;
+  // Samples taken: those due no later than the frame's last tick but one.
+  const int64_t lastTaken = int64_t{rest - 1} * kTickTime;
+  if (plan.FirstDue <= lastTaken) {
+    const int64_t more = step > 0 ? (lastTaken - plan.FirstDue) / step + 1 : room;
+    plan.Taken = more < room ? static_cast<int32_t>(more) : room;
+  }
+  plan.Full = plan.Taken == room;
+  plan.Pushed = static_cast<uint32_t>(plan.Full ? TicksTo(plan.FirstDue + (plan.Taken - 1) * step) : rest);
+  return plan;
+}
+
+// Whether the window restarts after sample j (due at `due`).
+inline bool RestartsAfter(int64_t due, int64_t step) { return TicksTo(due + step) > TicksTo(due); }
+
+// Leaves the resampler as Run does after the plan: `windowTicks` ticks in
+// the window at the end.
+inline void EndCall(TResampler& r, const TCallPlan& plan, int64_t windowTicks) {
+  const int64_t nextDue = plan.FirstDue + int64_t{plan.Taken} * r.SampleStep;
+  const int64_t tickTime = windowTicks * kTickTime;
+  r.TickTime = static_cast<int32_t>(tickTime);
+  r.NextSampleTime = static_cast<int32_t>(tickTime + nextDue - int64_t{plan.Pushed} * kTickTime);
+  r.SamplesMade += plan.Taken;
+  if (plan.Full) {
+    r.TicksDone += plan.Pushed;
+    if (WholeFrameTicks(r) > r.TicksDone) r.FrameInterrupted = true;
+  } else {
+    r.FrameTicks &= 0xFFFFFFFFu;
+    r.TicksDone = 0;
+  }
+}
+
+// The run form of Run with interpolation: the source's changes go to the
+// filter history a stretch ahead of the samples, and the samples read the
+// two filtered values they need from it, a block at a time where they can.
 template <TOutputFormat F, class Source>
 void RunInterpolating(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   TFirRuns& fir = r.Runs;
-  const uint32_t ticks = WholeFrameTicks(r);
+  const TCallPlan plan = PlanCall(r);
   const int64_t step = r.SampleStep;
-  const int32_t room = r.BufferLength - r.SamplesMade;
-  const uint32_t rest = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
-  const int64_t firstDue = int64_t{r.NextSampleTime} - r.TickTime;
-  const auto ticksTo = [](int64_t due) { return due <= 0 ? int64_t{0} : (due + kTickTime - 1) >> 16; };
-  // Samples taken: those due no later than the frame's last tick but one.
-  const int64_t lastTaken = int64_t{rest - 1} * kTickTime;
-  int32_t taken = 0;
-  if (firstDue <= lastTaken) {
-    const int64_t more = step > 0 ? (lastTaken - firstDue) / step + 1 : room;
-    taken = more < room ? static_cast<int32_t>(more) : room;
-  }
-  const bool full = taken == room;
-  const auto pushed = static_cast<uint32_t>(full ? ticksTo(firstDue + (taken - 1) * step) : rest);
-
-  const uint32_t first = fir.Tick;   // the first tick this call pushes
-  uint32_t appended = 0;
-  const auto appendTo = [&](uint32_t upTo, uint32_t newest) {
-    while (appended < upTo) {
-      ForgetChangesSeenBy(fir, newest);
-      const uint32_t part = pushed - appended < kChangesAhead ? pushed - appended : kChangesAhead;
-      AppendSourceChanges<stereo>(fir, source, part);
-      appended += part;
-    }
-  };
+  TChangeFeed<stereo, Source> feed{fir, source, fir.Tick, plan.Pushed};
   PrepareFirBlocks(fir, r.SampleStep, r.Blocks);
-  int64_t due = firstDue;
+  int64_t due = plan.FirstDue;
   int32_t lastLeft = r.LastLeft, prevLeft = r.PrevLeft, lastRight = r.LastRight, prevRight = r.PrevRight;
   constexpr int32_t kPiece = 256;
   int32_t left[kPiece], right[kPiece];
-  for (int32_t j = 0; j < taken;) {
-    const int64_t ticksNow = ticksTo(due);
-    const uint32_t newest = first + static_cast<uint32_t>(ticksNow) - 1;
+  for (int32_t j = 0; j < plan.Taken;) {
+    const int64_t ticksNow = TicksTo(due);
+    const uint32_t newest = feed.First + static_cast<uint32_t>(ticksNow) - 1;
     // Keep the changes a stretch ahead of the samples.
-    if (appended < pushed && appended - ticksNow < kChangesAhead / 2) appendTo(appended + 1, newest);
-    const int32_t most = taken - j < kPiece ? taken - j : kPiece;
-    int32_t n = InterpolateBlocks(fir, r.Blocks, first, appended, due, most, left, right);
+    if (feed.Appended < plan.Pushed && feed.Appended - ticksNow < kChangesAhead / 2) {
+      feed.AppendTo(feed.Appended + 1, newest);
+    }
+    const int32_t most = plan.Taken - j < kPiece ? plan.Taken - j : kPiece;
+    int32_t n = InterpolateBlocks(fir, r.Blocks, feed.First, feed.Appended, due, most, left, right);
     if (n == 0) {
-      appendTo(static_cast<uint32_t>(ticksNow), newest);
+      feed.AppendTo(static_cast<uint32_t>(ticksNow), newest);
       FirOutputsAt<stereo>(fir, newest, lastLeft, prevLeft, lastRight, prevRight);
       const auto fraction = static_cast<int32_t>(due - ticksNow * kTickTime + kTickTime);
       left[0] = Interpolate(lastLeft, prevLeft, fraction);
@@ -339,51 +391,88 @@ void RunInterpolating(TResampler& r, Source& source, void* buffer) {
     StorePiece<F>(buffer, r.SamplesMade + j, left, right, n);
     j += n;
   }
-  appendTo(pushed, first + pushed - 1);
-
-  // The window as Run leaves it: restarted at the tick of the last group
-  // of samples followed by a later one, if any.
-  const int64_t nextDue = firstDue + int64_t{taken} * step;
-  int64_t restartedAt = -1;
-  if (taken > 0) {
-    int32_t g = taken - 1;
-    const int64_t c = ticksTo(firstDue + g * step);
-    if (ticksTo(nextDue) == c) {
-      while (g > 0 && ticksTo(firstDue + (g - 1) * step) == c) --g;
-      if (g > 0) restartedAt = ticksTo(firstDue + (g - 1) * step);
-    } else {
-      restartedAt = c;
+  feed.AppendTo(plan.Pushed, feed.First + plan.Pushed - 1);
+  // The window restarted at the tick of the last sample followed by a
+  // later one, if any.
+  int64_t windowTicks = (r.TickTime >> 16) + plan.Pushed;
+  for (int32_t j = plan.Taken - 1; j >= 0; --j) {
+    const int64_t at = plan.FirstDue + j * step;
+    if (RestartsAfter(at, step)) {
+      windowTicks = plan.Pushed - TicksTo(at);
+      break;
     }
   }
-  const int64_t tickTime = restartedAt < 0 ? r.TickTime + int64_t{pushed} * kTickTime
-                                           : (int64_t{pushed} - restartedAt) * kTickTime;
-  r.TickTime = static_cast<int32_t>(tickTime);
-  r.NextSampleTime = static_cast<int32_t>(tickTime + nextDue - int64_t{pushed} * kTickTime);
-  r.SamplesMade += taken;
   r.LastLeft = lastLeft;
   r.PrevLeft = prevLeft;
   r.LastRight = lastRight;
   r.PrevRight = prevRight;
-  if (full) {
-    r.TicksDone += pushed;
-    if (ticks > r.TicksDone) r.FrameInterrupted = true;
-  } else {
-    r.FrameTicks &= 0xFFFFFFFFu;
-    r.TicksDone = 0;
-  }
+  EndCall(r, plan, windowTicks);
 }
 
-// The run form of Run with averaging: the same passes, samples and window,
-// but each pass takes the ticks up to the next sample as the constant
-// stretches the source gives (PeekStereo or PeekMono, then Take) and
-// filters each stretch at once. The clock, the counts and the sums live in
-// locals for the length of the call.
-template <TFilterMode Mode, TOutputFormat F, class Source>
+// The run form of Run with the filter and averaging: the filtered value of
+// every tick is taken from the change history, eight ticks at a time where
+// it can (fir_ticks.h), and summed into the window as Run sums it
+// (wrapping at 32 bits).
+template <TOutputFormat F, class Source>
+void RunFirAveraging(TResampler& r, Source& source, void* buffer) {
+  constexpr bool stereo = kStereo<F>;
+  TFirRuns& fir = r.Runs;
+  const TCallPlan plan = PlanCall(r);
+  const int64_t step = r.SampleStep;
+  TChangeFeed<stereo, Source> feed{fir, source, fir.Tick, plan.Pushed};
+  auto sumLeft = static_cast<uint32_t>(r.SumLeft), sumRight = static_cast<uint32_t>(r.SumRight);
+  int64_t windowTicks = r.TickTime >> 16;
+  constexpr uint32_t kPiece = 512;
+  int32_t left[kPiece], right[kPiece];
+  // The filtered values of ticks [valuesFrom, valuesTo) are in left and
+  // right; they are made a piece at a time, whatever the samples.
+  uint32_t summed = 0, valuesFrom = 0, valuesTo = 0;
+  const auto sumTo = [&](uint32_t upTo) {
+    while (summed < upTo) {
+      if (summed == valuesTo) {
+        const uint32_t n = plan.Pushed - valuesTo < kPiece ? plan.Pushed - valuesTo : kPiece;
+        feed.AppendTo(valuesTo + n, feed.First + valuesTo);
+        FilteredTicks(fir, stereo, feed.First + valuesTo, n, left, right);
+        valuesFrom = valuesTo;
+        valuesTo += n;
+      }
+      const uint32_t end = upTo < valuesTo ? upTo : valuesTo;
+      for (uint32_t t = summed; t < end; ++t) {
+        sumLeft += static_cast<uint32_t>(left[t - valuesFrom]);
+        if constexpr (stereo) sumRight += static_cast<uint32_t>(right[t - valuesFrom]);
+      }
+      windowTicks += end - summed;
+      summed = end;
+    }
+  };
+  int64_t due = plan.FirstDue;
+  for (int32_t j = 0; j < plan.Taken; ++j, due += step) {
+    sumTo(static_cast<uint32_t>(TicksTo(due)));
+    const auto count = static_cast<int32_t>(windowTicks);
+    const int32_t l = Finish<F>(static_cast<int32_t>(sumLeft) / count);
+    const int32_t rr = stereo ? Finish<F>(static_cast<int32_t>(sumRight) / count) : 0;
+    Store<F>(buffer, r.SamplesMade + j, l, rr);
+    if (RestartsAfter(due, step)) {
+      sumLeft = sumRight = 0;
+      windowTicks = 0;
+    }
+  }
+  sumTo(plan.Pushed);
+  r.SumLeft = static_cast<int32_t>(sumLeft);
+  r.SumRight = static_cast<int32_t>(sumRight);
+  EndCall(r, plan, windowTicks);
+}
+
+// The run form of Run with plain averaging: the same passes, samples and
+// window, but each pass takes the ticks up to the next sample as the
+// constant stretches the source gives (PeekStereo or PeekMono, then Take)
+// and adds each stretch at once. The clock, the counts and the sums live
+// in locals for the length of the call.
+template <TOutputFormat F, class Source>
 void RunAveraging(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const uint32_t ticks = WholeFrameTicks(r);
   const int32_t step = r.SampleStep, length = r.BufferLength;
-  TFirRuns& fir = r.Runs;
   int32_t tickTime = r.TickTime, next = r.NextSampleTime, made = r.SamplesMade;
   int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
   uint32_t done = r.TicksDone;
@@ -431,22 +520,15 @@ void RunAveraging(TResampler& r, Source& source, void* buffer) {
         } else {
           runLeft = source.PeekMono(valueLeft);
         }
-        if constexpr (Mode == kFilterFIRAverage) {
-          if (valueLeft != fir.ValueLeft || valueRight != fir.ValueRight) AddFirChange(fir, valueLeft, valueRight);
-        }
       }
       const uint32_t part = runLeft < count ? static_cast<uint32_t>(runLeft) : count;
       runLeft -= part;
       count -= part;
       source.Take(part);
-      if constexpr (Mode == kFilterFIRAverage) {
-        SumFirRun(fir, stereo, part, sumLeft, sumRight);
-      } else {
-        // Wraps as the sum of the ticks one by one would.
-        sumLeft = static_cast<int32_t>(static_cast<uint32_t>(sumLeft) + static_cast<uint32_t>(valueLeft) * part);
-        if constexpr (stereo) {
-          sumRight = static_cast<int32_t>(static_cast<uint32_t>(sumRight) + static_cast<uint32_t>(valueRight) * part);
-        }
+      // Wraps as the sum of the ticks one by one would.
+      sumLeft = static_cast<int32_t>(static_cast<uint32_t>(sumLeft) + static_cast<uint32_t>(valueLeft) * part);
+      if constexpr (stereo) {
+        sumRight = static_cast<int32_t>(static_cast<uint32_t>(sumRight) + static_cast<uint32_t>(valueRight) * part);
       }
     }
   } while (done < ticks);
@@ -459,8 +541,8 @@ template <TOutputFormat F, class Source>
 void RunFormatByRuns(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   switch (mode) {
     case kFilterFIRInterpolate: RunInterpolating<F>(r, source, buffer); break;
-    case kFilterFIRAverage: RunAveraging<kFilterFIRAverage, F>(r, source, buffer); break;
-    case kFilterAverage: RunAveraging<kFilterAverage, F>(r, source, buffer); break;
+    case kFilterFIRAverage: RunFirAveraging<F>(r, source, buffer); break;
+    case kFilterAverage: RunAveraging<F>(r, source, buffer); break;
   }
 }
 
