@@ -9,9 +9,10 @@
 // continues where this one stopped.
 //
 // Two forms give the same bytes. Synthesize works on the changes of the
-// value (fir_runs.h), with interpolation taking the samples a block at a
-// time (fir_blocks.h): its cost follows the changes and the samples, not
-// the ticks. SynthesizeTickByTick pushes every tick through the filter
+// value (fir_runs.h), taking interpolated samples a block at a time
+// (fir_blocks.h) and, for averaging, filtered ticks eight at a time
+// (fir_ticks.h): its cost follows the changes and the samples, and the
+// ticks only where averaging needs each one filtered. SynthesizeTickByTick pushes every tick through the filter
 // (fir_window.h); it is the reference the tests and benchmarks hold the
 // first against.
 #pragma once
