@@ -104,11 +104,14 @@ inline void AppendFirChange(TFirRuns& f, uint32_t tick, int32_t left, int32_t ri
   const int64_t dl = int64_t{left} - f.ValueLeft, dr = int64_t{right} - f.ValueRight;
   const auto narrow = [](int64_t v) { return v > -kNarrowValue && v < kNarrowValue; };
   f.Wide |= !(narrow(dl) && narrow(dr) && narrow(left) && narrow(right));
+  // The steps wrap at 32 bits, as the sums of the ticks one by one would.
+  const auto stepLeft = static_cast<int32_t>(static_cast<uint32_t>(dl));
+  const auto stepRight = static_cast<int32_t>(static_cast<uint32_t>(dr));
   f.ChangeTick[i] = tick;
-  f.ChangeLeft[i] = static_cast<int32_t>(static_cast<uint32_t>(left) - static_cast<uint32_t>(f.ValueLeft));
-  f.ChangeRight[i] = static_cast<int32_t>(static_cast<uint32_t>(right) - static_cast<uint32_t>(f.ValueRight));
-  f.ChangeLeftValue[i] = static_cast<double>(f.ChangeLeft[i]);
-  f.ChangeRightValue[i] = static_cast<double>(f.ChangeRight[i]);
+  f.ChangeLeft[i] = stepLeft;
+  f.ChangeRight[i] = stepRight;
+  f.ChangeLeftValue[i] = static_cast<double>(stepLeft);
+  f.ChangeRightValue[i] = static_cast<double>(stepRight);
   f.AfterLeft[i] = left;
   f.AfterRight[i] = right;
   f.ValueLeft = left;
