@@ -22,6 +22,7 @@ enum TFilterMode : int32_t {
 
 constexpr int32_t kFIRScaleShift = 24;
 constexpr int64_t kFIRScale = int64_t{1} << kFIRScaleShift;
+constexpr double kFIRScaleInverse = 1.0 / static_cast<double>(kFIRScale);  // exact: a power of two
 
 struct TFilter {
   TFilterMode FilterMode = kFilterFIRInterpolate;

@@ -12,19 +12,15 @@ namespace ay {
 
 namespace {
 
-constexpr int64_t kTick = 65536;                // one tick in 16.16
 constexpr uint32_t kMostSpan = 255;             // keeps the rows small
-constexpr uint32_t kMostBlockChanges = 256;     // keeps the double sums exact
-constexpr double kScaleInverse = 1.0 / static_cast<double>(kFIRScale);
-constexpr double kTickInverse = 1.0 / static_cast<double>(kTick);
-
+constexpr double kTickInverse = 1.0 / static_cast<double>(kTickTime);
 
 void MakeLayouts(TFirBlocks& b, int32_t step) {
   int64_t quotient[kBlockSamples] = {};
   for (int32_t k = 1; k < kBlockSamples; ++k) {
     const int64_t at = int64_t{k} * step;
-    quotient[k] = at / kTick;
-    b.Remainder[k] = static_cast<int32_t>(at % kTick);
+    quotient[k] = at / kTickTime;
+    b.Remainder[k] = static_cast<int32_t>(at % kTickTime);
   }
   // Layout p: the p samples with the smallest r (ties by k) lie q ticks on,
   // the others q + 1.
@@ -34,12 +30,12 @@ void MakeLayouts(TFirBlocks& b, int32_t step) {
                    [&b](int32_t x, int32_t y) { return b.Remainder[x] < b.Remainder[y]; });
   for (int32_t p = 0; p < kBlockSamples; ++p) {
     b.Ticks[p][0] = 0;
-    b.Fraction[p][0] = static_cast<int32_t>(kTick);
+    b.Fraction[p][0] = static_cast<int32_t>(kTickTime);
     for (int32_t i = 0; i < kBlockSamples - 1; ++i) {
       const int32_t k = order[i];
       const int64_t ticks = quotient[k] + (i < p ? 0 : 1);
       b.Ticks[p][k] = static_cast<uint32_t>(ticks);
-      b.Fraction[p][k] = static_cast<int32_t>(int64_t{k} * step - ticks * kTick + kTick);
+      b.Fraction[p][k] = static_cast<int32_t>(int64_t{k} * step - ticks * kTickTime + kTickTime);
     }
   }
   b.Span = static_cast<uint32_t>(quotient[kBlockSamples - 1] + 1);
@@ -57,9 +53,8 @@ void MakeRows(const TFirRuns& f, TFirBlocks& b) {
     double* rows = b.Rows.data() + static_cast<size_t>(p) * b.RowCount * kBlockSamples;
     for (size_t x = 0; x < b.RowCount; ++x) {
       for (int32_t k = 0; k < kBlockSamples; ++k) {
-        int64_t m = static_cast<int64_t>(x) - b.Span + b.Ticks[p][k];
-        m = m < 0 ? 0 : (m > n ? n : m);
-        rows[x * kBlockSamples + k] = static_cast<double>(f.KernelSum - f.Rest[static_cast<size_t>(m)]);
+        const int64_t m = static_cast<int64_t>(x) - b.Span + b.Ticks[p][k];
+        rows[x * kBlockSamples + k] = static_cast<double>(StepSum(f, m));
       }
     }
   }
@@ -73,7 +68,7 @@ __attribute__((target("avx2,fma"))) __m256d Truncated(__m256d v) {
 // Interpolate on the filter sums of four samples: the scaled values of the
 // two ticks, truncated as FirScaled does, and the step between them.
 __attribute__((target("avx2,fma"))) __m128i InterpolateSums(__m256d newest, __m256d before, __m256d fraction) {
-  const __m256d scale = _mm256_set1_pd(kScaleInverse), unit = _mm256_set1_pd(kTickInverse);
+  const __m256d scale = _mm256_set1_pd(kFIRScaleInverse), unit = _mm256_set1_pd(kTickInverse);
   const __m256d last = Truncated(_mm256_mul_pd(newest, scale)), prev = Truncated(_mm256_mul_pd(before, scale));
   const __m256d step = Truncated(_mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(last, prev), fraction), unit));
   return _mm256_cvttpd_epi32(_mm256_add_pd(prev, step));
@@ -121,7 +116,7 @@ __attribute__((target("avx2,fma"))) void SumBlock(const TFirRuns& f, const doubl
 
 __attribute__((target("avx512f"))) __m256i InterpolateSums512(__m512d newest, __m512d before, __m512d fraction) {
   constexpr int kTowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-  const __m512d scale = _mm512_set1_pd(kScaleInverse), unit = _mm512_set1_pd(kTickInverse);
+  const __m512d scale = _mm512_set1_pd(kFIRScaleInverse), unit = _mm512_set1_pd(kTickInverse);
   const __m512d last = _mm512_roundscale_pd(_mm512_mul_pd(newest, scale), kTowardZero);
   const __m512d prev = _mm512_roundscale_pd(_mm512_mul_pd(before, scale), kTowardZero);
   const __m512d step =
@@ -186,17 +181,16 @@ int32_t InterpolateBlocks(TFirRuns& f, const TFirBlocks& b, uint32_t first, uint
   if (b.Width == kVectorScalar || f.Wide) return 0;
   int32_t made = 0;
   for (; most - made >= kBlockSamples && due > 0; made += kBlockSamples, due += kBlockSamples * int64_t{b.Step}) {
-    const int64_t ticks = (due + kTick - 1) / kTick;
-    const auto phase = static_cast<int32_t>(ticks * kTick - due);
+    const int64_t ticks = (due + kTickTime - 1) / kTickTime;
+    const auto phase = static_cast<int32_t>(ticks * kTickTime - due);
     int32_t layout = 0;
     for (int32_t k = 1; k < kBlockSamples; ++k) layout += b.Remainder[k] <= phase ? 1 : 0;
     const uint32_t span = b.Ticks[layout][kBlockSamples - 1];
     if (static_cast<uint64_t>(ticks) + span > appended) break;
     const uint32_t newest = first + static_cast<uint32_t>(ticks) - 1, last = newest + span;
     ForgetChangesSeenBy(f, newest);
-    uint32_t reached = f.Reached;
-    while (reached != f.End && last - f.ChangeTick[reached] < 0x80000000u) ++reached;
-    if (reached - f.Oldest > kMostBlockChanges) break;
+    const uint32_t reached = ChangesUpTo(f, last);
+    if (reached - f.Oldest > kMostExactChanges) break;
     f.Reached = reached;
     const double* rows = b.Rows.data() + (static_cast<size_t>(layout) * b.RowCount + b.Span) * kBlockSamples;
     if (b.Width == kVectorAvx512) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chip/fir_runs.h"
+#include "chip/timing.h"
 
 namespace ay {
 

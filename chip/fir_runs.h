@@ -31,8 +31,10 @@
 
 namespace ay {
 
-// Values and changes below this size keep the double sums exact.
+// Values and changes below this size keep the double sums exact, with at
+// most this many changes in one sum.
 constexpr int64_t kNarrowValue = int64_t{1} << 18;
+constexpr uint32_t kMostExactChanges = 256;
 
 // The widest vector instructions the sums may use: the machine's, or fewer
 // where a test asks (each gives the same values).
@@ -45,11 +47,11 @@ struct TFirRuns {
   TVectorWidth Widest = kVectorAvx512;   // kept by ResetFirRuns
   int32_t Taps = 0;                 // N; 0 while no filter runs
   int64_t KernelSum = 0;            // K[N]
-  std::vector<int32_t> Rest;        // K[N] - K[m] for m = 0 .. N + 65 (0 from N on)
+  std::vector<int32_t> Rest;        // K[N] - K[m] for m = 0 .. N + 1 (0 from N on)
   std::vector<double> RestValues;   // the same as doubles
   std::vector<double> StepSums;     // K[clamp(m, 0, N)] for m = -8 .. N + 8 (fir_ticks.h)
-  // The changes still in the window, oldest first, at [Oldest, End): tick,
-  // change of each side, and the changes as doubles.
+  // The changes kept, oldest first, at [Oldest, End): tick, change of
+  // each side, and the changes as doubles.
   std::vector<uint32_t> ChangeTick;
   std::vector<int32_t> ChangeLeft, ChangeRight;
   std::vector<double> ChangeLeftValue, ChangeRightValue;
@@ -80,6 +82,23 @@ void ForEachChangeArray(TFirRuns& f, const Each& each) {
 inline TVectorWidth VectorWidth(const TFirRuns& f) {
   const TVectorWidth machine = MachineVectorWidth();
   return machine < f.Widest ? machine : f.Widest;
+}
+
+// K[clamp(m, 0, N)]: the sum of the first m coefficients.
+inline int64_t StepSum(const TFirRuns& f, int64_t m) {
+  if (m <= 0) return 0;
+  if (m >= f.Taps) return f.KernelSum;
+  return f.KernelSum - f.Rest[static_cast<size_t>(m)];
+}
+
+// Whether tick `tick` is t or comes before it (tick numbers wrap).
+inline bool AtOrBefore(uint32_t tick, uint32_t t) { return t - tick < 0x80000000u; }
+
+// The end of the changes at or before tick t, found from Reached on.
+inline uint32_t ChangesUpTo(const TFirRuns& f, uint32_t t) {
+  uint32_t i = f.Reached;
+  while (i != f.End && AtOrBefore(f.ChangeTick[i], t)) ++i;
+  return i;
 }
 
 // Sizes the history for the filter and clears it (every earlier tick 0).
@@ -123,7 +142,7 @@ inline void AppendFirChange(TFirRuns& f, uint32_t tick, int32_t left, int32_t ri
 inline void ForgetChangesSeenBy(TFirRuns& f, uint32_t t) {
   const auto n = static_cast<uint32_t>(f.Taps);
   uint32_t i = f.Oldest;
-  while (i != f.End && t - f.ChangeTick[i] >= n && t - f.ChangeTick[i] < 0x80000000u) ++i;
+  while (i != f.End && t - f.ChangeTick[i] >= n && AtOrBefore(f.ChangeTick[i], t)) ++i;
   if (i == f.Oldest) return;
   f.BaseLeft = f.AfterLeft[i - 1];
   f.BaseRight = f.AfterRight[i - 1];
@@ -138,8 +157,7 @@ template <bool Stereo>
 inline void FirOutputsAt(TFirRuns& f, uint32_t t, int32_t& newestLeft, int32_t& beforeLeft,
                          int32_t& newestRight, int32_t& beforeRight) {
   // Changes at or before t; then those too old to reach t - 1.
-  uint32_t reached = f.Reached;
-  while (reached != f.End && t - f.ChangeTick[reached] < 0x80000000u) ++reached;
+  const uint32_t reached = ChangesUpTo(f, t);
   f.Reached = reached;
   ForgetChangesSeenBy(f, t);
   const uint32_t from = f.Oldest;

@@ -12,23 +12,12 @@ namespace {
 
 constexpr uint32_t kSideBySide = 8;              // ticks taken together
 constexpr int32_t kPad = kSideBySide;            // table entries before K[0]
-constexpr uint32_t kMostChanges = 256;           // keeps the double sums exact
-constexpr double kScaleInverse = 1.0 / static_cast<double>(kFIRScale);
-
-// K[clamp(m, 0, N)] in 64 bits.
-int64_t StepSum(const TFirRuns& f, int64_t m) {
-  if (m <= 0) return 0;
-  if (m >= f.Taps) return f.KernelSum;
-  return f.KernelSum - f.Rest[static_cast<size_t>(m)];
-}
 
 // Moves the window of kept changes to tick t: older ones fold into the
 // base, and Reached passes those at or before `last`.
 void KeepChangesFor(TFirRuns& f, uint32_t t, uint32_t last) {
   ForgetChangesSeenBy(f, t);
-  uint32_t reached = f.Reached;
-  while (reached != f.End && last - f.ChangeTick[reached] < 0x80000000u) ++reached;
-  f.Reached = reached;
+  f.Reached = ChangesUpTo(f, last);
 }
 
 // One tick, exactly.
@@ -62,7 +51,7 @@ __attribute__((target("avx2,fma"))) void EightTicksAvx2(const TFirRuns& f, uint3
       r[h] = _mm256_fmadd_pd(dr, k, r[h]);
     }
   }
-  const __m256d scale = _mm256_set1_pd(kScaleInverse);
+  const __m256d scale = _mm256_set1_pd(kFIRScaleInverse);
   for (int h = 0; h < 2; ++h) {
     // The conversion truncates toward zero, as FirScaled does.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(left + 4 * h), _mm256_cvttpd_epi32(_mm256_mul_pd(l[h], scale)));
@@ -85,7 +74,7 @@ __attribute__((target("avx512f"))) void EightTicksAvx512(const TFirRuns& f, uint
     l = _mm512_fmadd_pd(_mm512_set1_pd(f.ChangeLeftValue[i]), k, l);
     r = _mm512_fmadd_pd(_mm512_set1_pd(f.ChangeRightValue[i]), k, r);
   }
-  const __m512d scale = _mm512_set1_pd(kScaleInverse);
+  const __m512d scale = _mm512_set1_pd(kFIRScaleInverse);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(left), _mm512_cvttpd_epi32(_mm512_mul_pd(l, scale)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(right), _mm512_cvttpd_epi32(_mm512_mul_pd(r, scale)));
 }
@@ -112,7 +101,7 @@ void FilteredTicks(TFirRuns& f, bool stereo, uint32_t first, uint32_t count, int
     for (; count - done >= kSideBySide; done += kSideBySide) {
       const uint32_t t = first + done;
       KeepChangesFor(f, t, t + kSideBySide - 1);
-      if (f.Reached - f.Oldest > kMostChanges) break;
+      if (f.Reached - f.Oldest > kMostExactChanges) break;
       int32_t* r = right != nullptr ? right + done : spare;
       if (width == kVectorAvx512) {
         EightTicksAvx512(f, t, left + done, r);

@@ -28,10 +28,10 @@
 #include "chip/fir_runs.h"
 #include "chip/fir_ticks.h"
 #include "chip/fir_window.h"
+#include "chip/timing.h"
 
 namespace ay {
 
-constexpr int32_t kTickTime = 65536;  // one tick in 16.16
 
 struct TResampler {
   int32_t SampleStep = 0;        // 16.16 ticks per output sample

@@ -9,6 +9,7 @@
 namespace ay {
 
 constexpr int32_t kTickCycles = 8;
+constexpr int32_t kTickTime = 65536;  // one tick in 16.16
 
 // Ticks per output sample in 16.16: clock / 8 / rate x 65536.
 inline int32_t SampleStepFor(int32_t sampleRate, int32_t ayFrequency) {
