@@ -151,63 +151,63 @@ inline void RestartWindow(TResampler& r) {
 // Ticks the source `count` times and feeds the values to the filter and
 // the window one tick at a time; the hot state lives in locals for the
 // length of the run.
-struct TTickByTick {
-  template <TFilterMode Mode, bool Stereo, class Source>
-  static void Feed(TResampler& r, Source& source, uint32_t count) {
-    constexpr bool filtered = Mode != kFilterAverage;
-    int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
-    int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
-    const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
-    uint32_t next = r.FIR.Next;
-    int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
-    for (uint32_t i = 0; i < count;) {
-      int32_t left = 0, right = 0;
-      // The source may cover several ticks of one value at once.
-      uint32_t same;
-      if constexpr (Stereo) {
-        same = source.TickStereo(left, right, count - i);
-      } else {
-        same = source.TickMono(left, count - i);
+template <TFilterMode Mode, bool Stereo, class Source>
+void FeedTicks(TResampler& r, Source& source, uint32_t count) {
+  constexpr bool filtered = Mode != kFilterAverage;
+  int32_t* const firLeft = filtered ? r.FIR.Left.data() : nullptr;
+  int32_t* const firRight = filtered ? r.FIR.Right.data() : nullptr;
+  const uint32_t size = r.FIR.Size, wrap = r.FIR.Size - 1;
+  uint32_t next = r.FIR.Next;
+  int32_t sumLeft = r.SumLeft, sumRight = r.SumRight;
+  for (uint32_t i = 0; i < count;) {
+    int32_t left = 0, right = 0;
+    // The source may cover several ticks of one value at once.
+    uint32_t same;
+    if constexpr (Stereo) {
+      same = source.TickStereo(left, right, count - i);
+    } else {
+      same = source.TickMono(left, count - i);
+    }
+    i += same;
+    for (uint32_t j = 0; j < same; ++j) {
+      int32_t outLeft = left, outRight = right;
+      if constexpr (filtered) {
+        firLeft[next] = firLeft[next + size] = left;
+        firRight[next] = firRight[next + size] = right;
+        next = (next + 1) & wrap;
       }
-      i += same;
-      for (uint32_t j = 0; j < same; ++j) {
-        int32_t outLeft = left, outRight = right;
-        if constexpr (filtered) {
-          firLeft[next] = firLeft[next + size] = left;
-          firRight[next] = firRight[next + size] = right;
-          next = (next + 1) & wrap;
-        }
-        if constexpr (Mode == kFilterFIRAverage) {
-          r.FIR.Next = next;
-          outLeft = FirNewest(r.FIR, r.FIR.Left);
-          if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
-        }
-        if constexpr (Mode != kFilterFIRInterpolate) {
-          sumLeft += outLeft;
-          if constexpr (Stereo) sumRight += outRight;
-        }
+      if constexpr (Mode == kFilterFIRAverage) {
+        r.FIR.Next = next;
+        outLeft = FirNewest(r.FIR, r.FIR.Left);
+        if constexpr (Stereo) outRight = FirNewest(r.FIR, r.FIR.Right);
+      }
+      if constexpr (Mode != kFilterFIRInterpolate) {
+        sumLeft += outLeft;
+        if constexpr (Stereo) sumRight += outRight;
       }
     }
-    r.FIR.Next = next;
-    r.SumLeft = sumLeft;
-    r.SumRight = sumRight;
   }
+  r.FIR.Next = next;
+  r.SumLeft = sumLeft;
+  r.SumRight = sumRight;
+}
 
-  template <bool Stereo>
-  static void Outputs(TResampler& r) {
-    FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
-    if constexpr (Stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
-  }
-};
+// The filtered values of the newest tick and the one before, into Last and
+// Prev.
+template <bool Stereo>
+void TickOutputs(TResampler& r) {
+  FirOutputs(r.FIR, r.FIR.Left, r.LastLeft, r.PrevLeft);
+  if constexpr (Stereo) FirOutputs(r.FIR, r.FIR.Right, r.LastRight, r.PrevRight);
+}
 
-template <TFilterMode Mode, bool Stereo, class Path, class Source>
+template <TFilterMode Mode, bool Stereo, class Source>
 inline void TickRun(TResampler& r, Source& source, uint32_t count) {
-  Path::template Feed<Mode, Stereo>(r, source, count);
+  FeedTicks<Mode, Stereo>(r, source, count);
   r.TicksDone += count;
   r.TickTime += static_cast<int32_t>(count) * kTickTime;
 }
 
-// The loop for one filter mode, output format and form. At the start of
+// The loop for one filter mode and output format. At the start of
 // every pass the samples that have fallen due are taken; then the ticks up
 // to the next sample (or the end of the run) are synthesised in one go.
 // With interpolation the FIR output is needed only for the two ticks before
@@ -215,13 +215,13 @@ inline void TickRun(TResampler& r, Source& source, uint32_t count) {
 // when a sample falls due; averaging needs every filtered tick. The
 // Prev/Last pair is kept only where interpolation reads it, the sums only
 // where averaging does.
-template <TFilterMode Mode, TOutputFormat F, class Path, class Source>
+template <TFilterMode Mode, TOutputFormat F, class Source>
 void Run(TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const uint32_t ticks = WholeFrameTicks(r);
   do {
     if (r.TickTime >= r.NextSampleTime) {
-      if constexpr (Mode == kFilterFIRInterpolate) Path::template Outputs<stereo>(r);
+      if constexpr (Mode == kFilterFIRInterpolate) TickOutputs<stereo>(r);
       do {
         int32_t left, right = 0;
         if constexpr (Mode == kFilterFIRInterpolate) {
@@ -248,7 +248,7 @@ void Run(TResampler& r, Source& source, void* buffer) {
     // Passes until the next sample falls due, at least this one.
     const auto untilSample = static_cast<uint32_t>((r.NextSampleTime - r.TickTime + kTickTime - 1) / kTickTime);
     const uint32_t left = ticks > r.TicksDone ? ticks - r.TicksDone : 1;
-    TickRun<Mode, stereo, Path>(r, source, untilSample < left ? untilSample : left);
+    TickRun<Mode, stereo>(r, source, untilSample < left ? untilSample : left);
   } while (r.TicksDone < ticks);
   r.FrameTicks &= 0xFFFFFFFFu;
   r.TicksDone = 0;
@@ -550,9 +550,9 @@ void RunFormatByRuns(TFilterMode mode, TResampler& r, Source& source, void* buff
 template <TOutputFormat F, class Source>
 void RunFormat(TFilterMode mode, TResampler& r, Source& source, void* buffer) {
   switch (mode) {
-    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F, TTickByTick>(r, source, buffer); break;
-    case kFilterFIRAverage: Run<kFilterFIRAverage, F, TTickByTick>(r, source, buffer); break;
-    case kFilterAverage: Run<kFilterAverage, F, TTickByTick>(r, source, buffer); break;
+    case kFilterFIRInterpolate: Run<kFilterFIRInterpolate, F>(r, source, buffer); break;
+    case kFilterFIRAverage: Run<kFilterFIRAverage, F>(r, source, buffer); break;
+    case kFilterAverage: Run<kFilterAverage, F>(r, source, buffer); break;
   }
 }
 
