@@ -3,8 +3,8 @@
 // chip's registers; then the frame's ticks are synthesised (every chip is
 // ticked and all chips' levels are summed into one left and one right
 // value), filtered and resampled by the tick-to-sample loop; the chips are
-// stepped from one audible event to the next and the filter takes each
-// constant stretch of ticks at once. A caller asks
+// stepped from one audible event to the next and the filter works on the
+// changes of the output. A caller asks
 // for one buffer at a time; a frame that the end of a buffer cuts short is
 // continued by the next call. A buffer maker owns its settings, players,
 // chips and resampling state, so that any number can render side by side.

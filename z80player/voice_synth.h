@@ -1,10 +1,11 @@
 // The sound side of chipvoice: up to two AY/YM chips and the beeper, turned
 // into 16-bit stereo samples through the chip library's generators, level
-// tables, FIR filter and resampler, stepping the chips from event to event. Time is driven from outside: a whole
-// frame of ticks at a time (register-frame mode), or a catch-up to the Z80's
-// T-state count before every chip or beeper change and at each frame end
-// (".ay" mode), with chip ticks per T-state in 32.32 fixed point so that no
-// fraction of a tick is lost.
+// tables, FIR filter and resampler, stepping the chips from event to event.
+// Time is driven from outside: a whole frame of ticks at a time
+// (register-frame mode), or a catch-up to the Z80's T-state count before
+// every chip or beeper change and at each frame end (".ay" mode), with chip
+// ticks per T-state in 32.32 fixed point so that no fraction of a tick is
+// lost.
 //
 // The state is one plain struct that the run owns; in ".ay" mode the port
 // handlers reach it through the processor's context. Left out: the mono and
