@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: the sanitizer configuration (unit tests), then an
-# optimised configuration for the slow exercisers (label "slow").
+# optimised configuration for the slow exercisers (label "slow"). Both build
+# with warnings as errors.
 # Tests whose third-party test data is absent are skipped and listed with the
 # path they looked for; with AYT_NO_SKIPS=1 (as CI runs it) a skip fails the run.
 set -euo pipefail
@@ -24,10 +25,10 @@ run_ctest() {
   fi
 }
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DAYT_SANITIZE=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DAYT_SANITIZE=ON -DAYT_WERROR=ON >/dev/null
 cmake --build build-test -j "$jobs"
 run_ctest build-test -LE slow
-cmake -S . -B build-fast -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build-fast -DCMAKE_BUILD_TYPE=Release -DAYT_WERROR=ON >/dev/null
 cmake --build build-fast -j "$jobs" --target slow_tests
 if ctest --test-dir build-fast -N -L slow | grep -q 'Total Tests: [1-9]'; then
   run_ctest build-fast -L slow

@@ -197,7 +197,7 @@ int32_t InBlock(TZ80& cpu) {
   uint8_t f = kSZ53[bc.High];
   if ((v & 0x80) != 0) f |= kFlagN;
   if (k > 0xFF) f |= kFlagH | kFlagC;
-  f |= kSZ53P[static_cast<uint8_t>((k & 7) ^ bc.High)] & kFlagPV;
+  f = static_cast<uint8_t>(f | (kSZ53P[static_cast<uint8_t>((k & 7) ^ bc.High)] & kFlagPV));
   RegF(cpu) = f;
   if (repeat && bc.High != 0) cpu.PC = static_cast<uint16_t>(cpu.PC - 2);
   return 16;

@@ -80,7 +80,7 @@ TEST(AYChip, TonePeriodsZeroAndOneFlipEveryTick) {
 }
 
 TEST(AYChip, NoisePeriodZeroActsAsOne) {
-  for (uint8_t period : {0, 1}) {
+  for (uint8_t period : {uint8_t{0}, uint8_t{1}}) {
     TSoundChip chip = FreshChip();
     chip.Registers.Index[kRegNoise] = period;
     ChipTick(chip);
@@ -100,7 +100,7 @@ TEST(AYChip, NoisePeriodZeroActsAsOne) {
 }
 
 TEST(AYChip, EnvelopePeriodZeroActsAsOne) {
-  for (uint16_t period : {0, 1}) {
+  for (uint16_t period : {uint16_t{0}, uint16_t{1}}) {
     TSoundChip chip = FreshChip();
     chip.Registers.SetEnvelopePeriod(period);
     SetEnvelopeShape(chip, 0);

@@ -43,7 +43,7 @@ TEST(AYSkip, SkippingAnyNumberOfTicksMatchesTickingWhenNothingIsHeard) {
     for (int ch = 0; ch < kChannelCount; ++ch) SetAmplitude(ticked, ch, static_cast<uint8_t>(rng() % 16));
     EXPECT_EQ(QuietTicks(ticked, silent), 0xFFFFFFFFu);
     TSoundChip skipping = ticked;
-    const uint32_t n = rng() % 2000;
+    const uint32_t n = static_cast<uint32_t>(rng() % 2000);
     for (uint32_t t = 0; t < n; ++t) ChipTick(ticked);
     SkipQuietTicks(skipping, n);
     ExpectSameState(ticked, skipping, trial);

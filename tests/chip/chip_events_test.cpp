@@ -38,9 +38,9 @@ TEST(ChipEvents, EventSourceAnswersTheTicksOfChipTick) {
     TSoundChip* chips[2] = {&stepped[0], &stepped[1]};
     TEventSource source(chips, count, levels, offset);
     const bool mono = rng() % 4 == 0;
-    const uint32_t length = rng() % 5000;
+    const uint32_t length = static_cast<uint32_t>(rng() % 5000);
     for (uint32_t done = 0; done < length;) {
-      const uint32_t most = 1 + rng() % (rng() % 2 ? 8 : 3000);
+      const uint32_t most = static_cast<uint32_t>(1 + rng() % (rng() % 2 ? 8 : 3000));
       int32_t left = 0, right = 0;
       const uint32_t n = mono ? source.TickMono(left, most) : source.TickStereo(left, right, most);
       ASSERT_GE(n, 1u);

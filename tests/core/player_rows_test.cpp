@@ -238,7 +238,7 @@ TEST(DecodeCell, NoteRestartsTheChannelAndVolumeZeroKeeps) {
 }
 
 TEST(Command, SpeedTakesEffectOnItsOwnLine) {
-  for (uint8_t speed : {0, 5}) {
+  for (uint8_t speed : {uint8_t{0}, uint8_t{5}}) {
     TModuleBuilder b = SimpleSong(3);
     b.Cell(0, 0, 2).Command = Command(kCmdSpeed, 0, speed);
     TPlayerRig rig(b.Module());

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Portamento without a note keeps the distance the tone slide left: 8 rows, 4 steps of -10
         // subtracted from 0 (slide up, step -10): +40.
         SlideCase{"noNote", 1, {kCmdSlideUp, 2, 10}, kNoNote, kNoNote, {0x01, 0x28, 0x00, 0x01, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PT3Encoder, PortamentoStepsOncePerRowUntilNextEntry) {
   // Portamento of step 100 per row from note 0 to 12 (-1553), three rows, then a
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"envelopeSlideDown", {kCmdEnvelopeSlideDown, 2, 5}, {0x08, 0xB1, 0x40, 0x74, 0x02, 0xFB, 0xFF, 0x00}},
         CommandCase{"speedZero", {kCmdSpeed, 0, 0}, {0xB1, 0x40, 0x74, 0x00}},
         CommandCase{"reserved", {7, 1, 1}, {0xB1, 0x40, 0x74, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PT3Encoder, RepeatedValuesAreWrittenOnce) {
   // Same sample, volume and rows per entry again: only the note bytes follow.

@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCodeCase{"NoiseHex20", Block("[Pattern0]\n") + RowWith(5, "20") + "\n", 6},
         TCodeCase{"VolumeG", Block("[Pattern0]\n") + RowWith(43, "G") + "\n", 6},
         TCodeCase{"SemicolonLineSkipped", Block("Speed=4\n[Ornament1]\n1\n; comment\n[Foo]\n[Sample1]\nT\n"), 0}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& test) {
+      std::string n = test.param.name;
       for (char& c : n) if (c == '#') c = 's';
       return n;
     });

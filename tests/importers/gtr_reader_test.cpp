@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCodeCase{"LowestVolume", {0xE1, 0x05}, CellWith(5, [](TChannelLine& l) { l.Volume = 1; })},
         TCodeCase{"HighestVolume", {0xEF, 0x05}, CellWith(5, [](TChannelLine& l) { l.Volume = 15; })},
         TCodeCase{"IgnoredCodes", {0xF0, 0xF7, 0xFF, 0x05}, CellWith(5)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GTRReader, EmptyRowsAfterACell) {
   // A: 2 empty rows after row 0, 0 after row 3; B: 1 empty row each time.

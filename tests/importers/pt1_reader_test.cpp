@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCodeCase{"VolumeOne", {0xA2, 0x05}, CellWith(5, [](TChannelLine& l) { l.Volume = 1; })},
         TCodeCase{"VolumeFifteen", {0xB0, 0x05}, CellWith(5, [](TChannelLine& l) { l.Volume = 15; })},
         TCodeCase{"SkipZero", {0xB1, 0x05}, CellWith(5)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PT1Reader, SkipDecodesEveryNthRow) {
   const TImported r = ImportPT1(OnePattern({0xB3, 0x01, 0x02, 0x03, 0xFF}, {0xB2, 0x04, 0x05, 0x06, 0x07, 0x08}));

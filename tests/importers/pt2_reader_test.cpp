@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCodeCase{"Release", {0xE0}, CellWith(kReleaseNote)},
         TCodeCase{"FirstSample", {0xE1, 0x85}, CellWith(5, [](TChannelLine& l) { l.Sample = 1; })},
         TCodeCase{"LastSample", {0xFF, 0x85}, CellWith(5, [](TChannelLine& l) { l.Sample = 31; })}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PT2Reader, SkipDecodesEveryNthRow) {
   // Skip 2: rows 0, 3, 6; the end code is seen when A is due at row 9.

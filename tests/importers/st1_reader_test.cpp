@@ -123,7 +123,7 @@ TEST(ST1Converter, WritesTheSTCImage) {
   const TSpeccyModule& stc = st1.Image();
 
   EXPECT_EQ(stc.Byte(stc::kDelay), 5);
-  for (size_t i = 0; i < stc::kCompilerId.size(); ++i) EXPECT_EQ(stc.Byte(stc::kIdentifier + i), stc::kCompilerId[i]);
+  for (uint32_t i = 0; i < stc::kCompilerId.size(); ++i) EXPECT_EQ(stc.Byte(stc::kIdentifier + i), stc::kCompilerId[i]);
   // Sample 1's record.
   const uint32_t record = stc::kSampleRecords;
   EXPECT_EQ(stc.Byte(record), 1);
@@ -139,7 +139,7 @@ TEST(ST1Converter, WritesTheSTCImage) {
   const uint16_t positions = stc.Word(stc::kPositionList);
   EXPECT_EQ(positions, 27 + 99);
   const TBytes list = {1, 1, 2, 1, 0xFF};
-  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(stc.Byte(positions + i), list[i]) << i;
+  for (uint32_t i = 0; i < list.size(); ++i) EXPECT_EQ(stc.Byte(positions + i), list[i]) << i;
   // Ornament 0 alone.
   const uint16_t ornaments = stc.Word(stc::kOrnamentRecords);
   EXPECT_EQ(ornaments, positions + 5);

@@ -1,6 +1,7 @@
 // STF to STP: the pattern spreading, the channel streams, the ornament and
 // sample records and tables, and the checks that refuse a file.
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 #include "importers/stf_to_stp.h"
 #include "importers/stp_reader.h"
@@ -123,7 +124,7 @@ TEST(STFToSTP, EmptyRowsBecomeTheSkip) {
 }
 
 TEST(STFToSTP, NotesThatDoNotExistAreRefused) {
-  for (uint8_t b0 : {0x28, 0x5B, 0x80, 0xF8, 0xFF}) {
+  for (uint8_t b0 : std::initializer_list<uint8_t>{0x28, 0x5B, 0x80, 0xF8, 0xFF}) {
     TSTFSong song = OnePattern(2);
     song.Cell(1, 1, 2, b0);
     EXPECT_FALSE(Convert(song).Ok) << int(b0);
@@ -148,7 +149,7 @@ TEST(STFToSTP, SizeRule) {
 }
 
 TEST(STFToSTP, EveryPositionEntryMustNameAPattern) {
-  for (uint8_t pattern : {0, 32}) {
+  for (uint8_t pattern : {uint8_t{0}, uint8_t{32}}) {
     TSTFSong song = OnePattern(1);
     song.Positions[200] = {pattern, 0};   // far past the last played position
     EXPECT_FALSE(Convert(song).Ok) << int(pattern);
@@ -182,7 +183,7 @@ TEST(STFToSTP, DenseBlocksGoToTheirPatterns) {
 }
 
 TEST(STFToSTP, PlayedPatternsNeedRowsOneToSixtyFour) {
-  for (uint8_t rows : {0, 65}) {
+  for (uint8_t rows : {uint8_t{0}, uint8_t{65}}) {
     TSTFSong song = OnePattern(rows);
     EXPECT_FALSE(Convert(song).Ok) << int(rows);
     song.Rows[1] = 1;

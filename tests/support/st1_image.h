@@ -58,14 +58,14 @@ struct TSt1Image {
   void Sample(int number, const std::vector<uint8_t>& volumes, const std::vector<uint8_t>& noise,
               const std::vector<uint16_t>& tones, uint8_t repeat, uint8_t length) {
     const uint32_t at = st1::kSampleSize * (number - 1);
-    for (size_t j = 0; j < volumes.size(); ++j) B.Byte(at + j, volumes[j]);
-    for (size_t j = 0; j < noise.size(); ++j) B.Byte(at + 32 + j, noise[j]);
-    for (size_t j = 0; j < tones.size(); ++j) B.Word(at + 64 + 2 * j, tones[j]);
+    for (uint32_t j = 0; j < volumes.size(); ++j) B.Byte(at + j, volumes[j]);
+    for (uint32_t j = 0; j < noise.size(); ++j) B.Byte(at + 32 + j, noise[j]);
+    for (uint32_t j = 0; j < tones.size(); ++j) B.Word(at + 64 + 2 * j, tones[j]);
     B.Byte(at + 128, repeat);
     B.Byte(at + 129, length);
   }
   void Ornament(int number, const std::vector<int8_t>& steps) {
-    for (size_t j = 0; j < steps.size(); ++j) B.Byte(st1::kOrnaments + 32 * number + j, static_cast<uint8_t>(steps[j]));
+    for (uint32_t j = 0; j < steps.size(); ++j) B.Byte(st1::kOrnaments + 32 * number + j, static_cast<uint8_t>(steps[j]));
   }
   TSpeccyModule& Image() { return B.Image; }
   TBytes FileBytes() const { return B.FileBytes(); }

@@ -198,4 +198,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"OffsetsPastTheEnd", OffsetsPastTheEnd(), "OK 13 0\n", 0},
                       BadInput{"PatternPast84", SecondChipPatternPast84(), "OK 13 0\n", 0},
                       BadInput{"LoopPastTheEnd", LoopPastTheEnd(), "OK 13 0\n", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });

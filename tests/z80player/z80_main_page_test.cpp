@@ -102,7 +102,7 @@ TEST(Z80FlagInstructions, Vectors) {
     m.A() = c.a;
     m.F() = c.f;
     m.Load(0x4000, {});
-    for (size_t k = 0; k < c.code.size(); ++k) m.Mem(0x4000 + k) = c.code[k];
+    for (uint32_t k = 0; k < c.code.size(); ++k) m.Mem(0x4000 + k) = c.code[k];
     while (m.cpu().PC < 0x4000 + c.code.size()) m.Step();
     EXPECT_EQ(m.A(), c.wantA) << c.name;
     EXPECT_EQ(m.F(), c.wantF) << c.name;

@@ -87,7 +87,7 @@ int32_t StepTStates(std::vector<uint8_t> code, uint8_t f) {
   m.cpu().IX.SetWord(0x6000);
   m.cpu().IY.SetWord(0x6000);
   m.F() = f;
-  for (size_t k = 0; k < code.size(); ++k) m.Mem(kCodeAddress + k) = code[k];
+  for (uint32_t k = 0; k < code.size(); ++k) m.Mem(kCodeAddress + k) = code[k];
   m.cpu().PC = kCodeAddress;
   return m.Step();
 }
