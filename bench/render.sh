@@ -29,5 +29,5 @@ fi
 
 for rate in 48000 44100 22050 8000; do
   build-fast/bin/bench_render "$one" "$seconds" AY "$rate"
-  [[ -n $two ]] && build-fast/bin/bench_render "$two" "$seconds" AY "$rate"
+  if [[ -n $two ]]; then build-fast/bin/bench_render "$two" "$seconds" AY "$rate"; fi
 done
