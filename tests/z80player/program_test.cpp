@@ -143,6 +143,34 @@ TEST(Program, ContainerPointingOutsideItselfIsRejected) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+// A block whose bytes would start among the zeros after the file has
+// nothing to copy: the song plays as it does without that block.
+TEST(Program, BlockStartingPastTheFilesEndIsSkipped) {
+  TPackSong song;
+  song.Stack = 0xC000;
+  song.Init = 0x8000;
+  song.Interrupt = 0x8003;
+  song.Length = 25;
+  song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
+  const std::vector<uint8_t> plain = PackAY({song});
+  const std::vector<uint8_t> extra = {0xAA, 0xBB};
+  song.Blocks.push_back({0x9000, extra});
+  std::vector<uint8_t> bytes = PackAY({song});
+  // The second entry's offset field comes before the end marker and both
+  // blocks' bytes: point it 4 bytes past the end of the file.
+  const size_t field = bytes.size() - extra.size() - song.Blocks[0].Bytes.size() - 2 - 2;
+  const auto distance = static_cast<uint16_t>(bytes.size() + 4 - field);
+  bytes[field] = static_cast<uint8_t>(distance >> 8);
+  bytes[field + 1] = static_cast<uint8_t>(distance);
+  const std::string expected = OutputPath("plain.raw");
+  const std::string out = OutputPath("skipped.raw");
+  ASSERT_EQ(RunChipVoiceProgram({"ay", "YM", "48000", WriteTempFile("plain.ay", plain), "0", "0", expected}).Code, 0);
+  const TResult r = RunChipVoiceProgram({"ay", "YM", "48000", WriteTempFile("skipped.ay", bytes), "0", "0", out});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_GT(fs::file_size(expected), 0u);
+  EXPECT_TRUE(ReadWholeFile(out) == ReadWholeFile(expected));
+}
+
 TEST(Program, UnwritableOutputFails) {
   TResult r = RunChipVoiceProgram({"frames", "AY", "48000", "1773400", "/nonexistent/dir/out.raw", RegsFile("u.regs", 2)});
   EXPECT_EQ(r.Code, 217);
