@@ -122,6 +122,38 @@ TEST(PipeOutputs, EveryProgramWritesTheFilesBytesIntoAPipe) {
   }
 }
 
+// A run that fails before writing prints its line on standard error too,
+// and nothing comes through the pipe.
+TEST(PipeOutputs, FailureLinesGoToStandardErrorAsWell) {
+  struct Case {
+    const char* Program;
+    std::string Args;
+    std::string Link;
+    int Code;
+    std::string Line;
+  };
+  const Case cases[] = {
+      {"chiprender", "song.xyz /dev/stdout 1", "", 2, "UNKNOWN\n"},
+      {"chiprender", "song.pt3 /dev/stdout 1 AY 7999", "", 1,
+       "chiprender <module> <out.raw> <seconds> [YM|AY] [sample rate] [allocation]\n"},
+      {"moddump", "song.xyz piped", "piped.regs", 2, "UNKNOWN\n"},
+      {"modconvert", "song.xyz piped", "piped.ztm", 2, "UNKNOWN\n"},
+      {"modconvert", "--text lines.txt piped", "piped-2.json", 4, "TEXTERROR 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Program) + " " + c.Args);
+    TTempFile work("x");
+    const std::string dir = work.Folder();
+    WriteInputs(dir);
+    TTempFile::WriteAt(dir + "/song.xyz", "not a module");
+    if (!c.Link.empty()) fs::create_symlink("/dev/stdout", dir + "/" + c.Link);
+    const TRun r = RunIntoPipe(c.Program, dir, c.Args);
+    EXPECT_EQ(r.Code, c.Code);
+    EXPECT_EQ(r.Err, c.Line);
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
 // The outputs beside the one in the pipe are still files, written as one set.
 TEST(PipeOutputs, ModconvertWritesItsTextModuleBesideThePipe) {
   TTempFile work("x");
