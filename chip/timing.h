@@ -11,6 +11,11 @@ namespace ay {
 constexpr int32_t kTickCycles = 8;
 constexpr int32_t kTickTime = 65536;  // one tick in 16.16
 
+// The largest sample step the resampler's 16.16 times serve: a window
+// time and the next sample's time stay below two steps and a tick, within
+// 32 bits (a sample at least every 16,383 ticks).
+constexpr int32_t kMaxSampleStep = 16383 * kTickTime;
+
 // Ticks per output sample in 16.16: clock / 8 / rate x 65536.
 inline int32_t SampleStepFor(int32_t sampleRate, int32_t ayFrequency) {
   return static_cast<int32_t>(std::nearbyint((8192.0 / sampleRate) * ayFrequency));

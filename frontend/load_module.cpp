@@ -46,8 +46,8 @@ TLoadStatus LoadModuleFile(const std::string& fileName, TLoadedModules& out) {
   return TLoadStatus::Loaded;
 }
 
-int ReportLoadFailure(TLoadStatus status) {
+int ReportLoadFailure(TLoadStatus status, std::FILE* report) {
   const bool unknown = status == TLoadStatus::Unknown;
-  std::printf("%s\n", unknown ? "UNKNOWN" : "NOCONVERT");
+  std::fprintf(report, "%s\n", unknown ? "UNKNOWN" : "NOCONVERT");
   return unknown ? kExitUnknown : kExitNoConvert;
 }

@@ -3,6 +3,7 @@
 // second module that a two-module footer names is read from the file again
 // and converted into module 2 (unless the first reader already made one).
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "core/model.h"
@@ -27,5 +28,5 @@ constexpr int kExitNoConvert = 3;
 // Fills `out`; a file that cannot be opened or read throws TRunError.
 TLoadStatus LoadModuleFile(const std::string& fileName, TLoadedModules& out);
 
-// Prints the failure's line on standard output and answers its exit code.
-int ReportLoadFailure(TLoadStatus status);
+// Prints the failure's line on `report` and answers its exit code.
+int ReportLoadFailure(TLoadStatus status, std::FILE* report);

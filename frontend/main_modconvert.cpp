@@ -4,7 +4,8 @@
 //   modconvert <module file> <output base>
 //   modconvert --text <text module file> <output base>
 // Prints one line: "OK <type 1> <type 2>" or "OK text" (exit 0), "UNKNOWN"
-// (2), "NOCONVERT" (3), "TEXTERROR <code>" (4), "TOOBIG" or "TOOBIG2" (5).
+// (2), "NOCONVERT" (3), "TEXTERROR <code>" (4), "TOOBIG" or "TOOBIG2" (5),
+// on standard error instead when an output is the standard output.
 // Every output is built in memory first and the outputs replace their files
 // whole and as one set, so a failure leaves the old files as they were. An
 // output that names the input file is refused (exit 217) before anything is
@@ -23,41 +24,46 @@
 #include "frontend/output_names.h"
 #include "frontend/pt3_file.h"
 #include "runtime/replace_file.h"
+#include "runtime/report_stream.h"
 #include "runtime/run_main.h"
 
 namespace {
 
 constexpr int kExitTextError = 4;
+constexpr const char* kPT3Suffix = ".pt3";
+constexpr const char* kTextSuffix = ".ztm";
 
 std::string Argument(int argc, char** argv, int i) { return i < argc ? argv[i] : ""; }
 
 int ConvertText(const std::string& textFile, const std::string& base) {
+  std::FILE* const report = ReportStream(ModuleDumpNames(base));
   ModulePtr m1 = NewModule();
   ModulePtr m2;
   const int32_t code = LoadTextModule(textFile, *m1, m2);
   if (code != kTextOk) {
-    std::printf("TEXTERROR %d\n", code);
+    std::fprintf(report, "TEXTERROR %d\n", code);
     return kExitTextError;
   }
   WriteModuleDumps(*m1, m2.get(), base, textFile);
-  std::printf("OK text\n");
+  std::fprintf(report, "OK text\n");
   return 0;
 }
 
 int ConvertModule(const std::string& moduleFile, const std::string& base) {
+  std::FILE* const report = ReportStream({base + kPT3Suffix, base + kTextSuffix});
   TLoadedModules modules;
   const TLoadStatus status = LoadModuleFile(moduleFile, modules);
-  if (status != TLoadStatus::Loaded) return ReportLoadFailure(status);
+  if (status != TLoadStatus::Loaded) return ReportLoadFailure(status, report);
   std::string pt3;
   switch (BuildPT3File(*modules.M1, modules.M2.get(), pt3)) {
-    case TPT3FileStatus::TooBig: std::printf("TOOBIG\n"); return kExitTooBig;
-    case TPT3FileStatus::TooBig2: std::printf("TOOBIG2\n"); return kExitTooBig;
+    case TPT3FileStatus::TooBig: std::fprintf(report, "TOOBIG\n"); return kExitTooBig;
+    case TPT3FileStatus::TooBig2: std::fprintf(report, "TOOBIG2\n"); return kExitTooBig;
     case TPT3FileStatus::Built: break;
   }
   std::ostringstream text;
   int32_t changed = WriteTextModule(text, *modules.M1);
   if (modules.M2) changed += WriteTextModule(text, *modules.M2);
-  WriteFilesReplacing({{OutputName(base, ".pt3"), std::move(pt3)}, {OutputName(base, ".ztm"), text.str()}},
+  WriteFilesReplacing({{OutputName(base, kPT3Suffix), std::move(pt3)}, {OutputName(base, kTextSuffix), text.str()}},
                       {moduleFile});
   if (changed > 0) {
     std::fprintf(stderr,
@@ -65,7 +71,7 @@ int ConvertModule(const std::string& moduleFile, const std::string& base) {
                  "(command delay at most 15, noise/envelope shift -16..15)\n",
                  changed);
   }
-  std::printf("OK %d %d\n", int{modules.Type1}, int{modules.Type2});
+  std::fprintf(report, "OK %d %d\n", int{modules.Type1}, int{modules.Type2});
   return 0;
 }
 

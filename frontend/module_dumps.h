@@ -11,6 +11,9 @@
 
 std::vector<TOutputBytes> ModuleDumps(TModule& m1, TModule* m2, const std::string& base);
 
+// Every name those files may take, for a song of one or two modules.
+std::vector<std::string> ModuleDumpNames(const std::string& base);
+
 // Writes the dumps of the song read from `input` as one set (an output that
 // names the input is refused before anything is written).
 void WriteModuleDumps(TModule& m1, TModule* m2, const std::string& base, const std::string& input);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/numbers.h"
 #include "runtime/replace_file.h"
+#include "runtime/report_stream.h"
 
 namespace {
 
@@ -36,15 +37,16 @@ std::string Upper(std::string s) {
   return s;
 }
 
-int Usage() {
-  std::cout << kChiprenderUsage << "\n";
+int Usage(std::FILE* report) {
+  std::fprintf(report, "%s\n", kChiprenderUsage);
   return kExitUsage;
 }
 
 }  // namespace
 
 int Chiprender(const std::vector<std::string>& args) {
-  if (args.size() < 3) return Usage();
+  std::FILE* const report = ReportStream({args.size() > kArgOutput ? args[kArgOutput] : ""});
+  if (args.size() < 3) return Usage(report);
   const ay::TChipTypes chip =
       args.size() > kArgChip && Upper(args[kArgChip]) == "AY" ? ay::AY_Chip : ay::YM_Chip;
   const int32_t rate = args.size() > kArgRate ? ParseInteger(args[kArgRate]) : kDefaultSampleRate;
@@ -56,7 +58,7 @@ int Chiprender(const std::vector<std::string>& args) {
   // channel, or a length that is no length is refused before any file is made.
   if (rate < kMinSampleRate || rate > kMaxSampleRate || allocation < ay::kAllocMono ||
       allocation > ay::kAllocCBA || !(seconds >= 0) || std::isinf(seconds)) {
-    return Usage();
+    return Usage(report);
   }
 
   TBufferMaker bm;
@@ -68,7 +70,7 @@ int Chiprender(const std::vector<std::string>& args) {
 
   TLoadedModules modules;
   const TLoadStatus status = LoadModuleFile(args[kArgModule], modules);
-  if (status != TLoadStatus::Loaded) return ReportLoadFailure(status);
+  if (status != TLoadStatus::Loaded) return ReportLoadFailure(status, report);
   const int chips = modules.M2 && modules.M2->Positions.Length != 0 ? 2 : 1;
   RefuseOutputNamingInput(args[kArgOutput], {args[kArgModule]});
 
@@ -92,6 +94,8 @@ int Chiprender(const std::vector<std::string>& args) {
   } while (!bm.AllEnded && written < total);
   out.Finish();
 
-  std::cout << "OK " << written << " samples, " << chips << " chip(s), " << bm.Settings.Filter.FilterDescription << "\n";
+  const std::string line = "OK " + std::to_string(written) + " samples, " + std::to_string(chips) + " chip(s), " +
+                           bm.Settings.Filter.FilterDescription + "\n";
+  std::fputs(line.c_str(), report);
   return 0;
 }

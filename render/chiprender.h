@@ -10,5 +10,6 @@ constexpr const char* kChiprenderUsage =
 constexpr int kExitUsage = 1;
 
 // Runs the program on its arguments (without the program name); prints its
-// report line and answers the exit code. File and number failures throw.
+// report line (on standard error when the output is the standard output) and
+// answers the exit code. File and number failures throw.
 int Chiprender(const std::vector<std::string>& args);

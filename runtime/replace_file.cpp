@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "runtime/files.h"
+#include "runtime/report_stream.h"
 #include "runtime/run_error.h"
 
 namespace fs = std::filesystem;
@@ -43,15 +44,18 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path& name) {
 
 }  // namespace
 
-TOutputFile::TOutputFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
+TOutputFile::TOutputFile(const std::string& path) : path_(path) {
   if (path.empty()) throw TRunError("cannot open file for writing: \"\"");
   std::error_code error;
-  const fs::file_status status = fs::status(target_, error);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    file_ = std::fopen(target_.c_str(), "wb");
-    if (file_ == nullptr) throw TRunError("cannot open file for writing: \"" + path_ + "\"");
+  // The system follows every link here, /proc's links to open descriptors
+  // (pipes, sockets) included, which FollowLinks cannot read as paths.
+  if (const fs::file_status reached = fs::status(path, error);
+      fs::exists(reached) && !fs::is_regular_file(reached)) {
+    OpenDirectly();
     return;
   }
+  target_ = FollowLinks(path);
+  const fs::file_status status = fs::status(target_, error);
   keepPermissions_ = fs::exists(status);
   permissions_ = status.permissions();
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
@@ -59,10 +63,19 @@ TOutputFile::TOutputFile(const std::string& path) : path_(path), target_(FollowL
   if (file_ == nullptr) throw TRunError("cannot create a temporary file beside \"" + path_ + "\"");
 }
 
+void TOutputFile::OpenDirectly() {
+  file_ = std::fopen(path_.c_str(), "wb");
+  if (file_ == nullptr && IsStandardOutput(path_)) {
+    file_ = stdout;
+    borrowed_ = true;
+  }
+  if (file_ == nullptr) throw TRunError("cannot open file for writing: \"" + path_ + "\"");
+}
+
 TOutputFile::~TOutputFile() { Abandon(); }
 
 void TOutputFile::Abandon() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && !borrowed_) std::fclose(file_);
   file_ = nullptr;
   std::error_code ignored;
   if (!temporary_.empty()) fs::remove(temporary_, ignored);
@@ -86,7 +99,7 @@ void TOutputFile::Write(std::string_view bytes) {
 void TOutputFile::Complete() {
   if (file_ == nullptr) Fail();
   const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
+  const bool closed = borrowed_ || std::fclose(file_) == 0;
   file_ = nullptr;
   if (!flushed || !closed) Fail();
 }

@@ -4,8 +4,11 @@
 // run's result) stays as it was, and a failure, or an output dropped
 // unfinished, removes the temporary. The rename keeps the old file's
 // permission bits, and an output that is a symbolic link is replaced at the
-// file it points to, so the link stays. An existing output that is not a
-// regular file (a device such as /dev/null, a pipe) is written directly.
+// file it points to, so the link stays. An output that reaches something
+// other than a regular file (a device such as /dev/null, a terminal, a pipe
+// or FIFO, a socket), by whatever name or link (/dev/stdout, /dev/fd/N and
+// /proc/self/fd/N among them), is written directly; a standard output that
+// cannot be opened by name (a socket) is written through the stream.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +40,13 @@ class TOutputFile {
  private:
   [[noreturn]] void Fail();
   void Abandon();
+  void OpenDirectly();
 
   std::string path_;                  // as given, for messages
   std::filesystem::path target_;      // the file the bytes become
   std::filesystem::path temporary_;   // empty when written directly
   std::FILE* file_ = nullptr;
+  bool borrowed_ = false;             // file_ is the standard output stream
   bool keepPermissions_ = false;
   std::filesystem::perms permissions_ = std::filesystem::perms::none;
 };

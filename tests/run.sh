@@ -17,7 +17,10 @@ run_ctest() {
   skipped=$(grep -c '(Skipped)$' "$dir/ctest.out" || true)
   [ "$skipped" -gt 0 ] || return 0
   echo "Skipped tests and why:"
-  awk '/^\[ RUN      \] / { name = $4 } /: Skipped$/ { getline; print "  " name ": " $0 }' \
+  # Each test's section of the log opens with "N/M Test: <ctest's name>"
+  # (a parameterised test's value where gtest prints its index).
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+       /: Skipped$/ { getline; print "  " name ": " $0 }' \
     "$dir/Testing/Temporary/LastTest.log" | sort
   if [ "${AYT_NO_SKIPS:-0}" = 1 ]; then
     echo "error: $skipped test(s) skipped, but every test must run here" >&2

@@ -75,9 +75,9 @@ TAYSong ReadAYSong(const TAYImage& image, int32_t song) {
        pos += kAYBlockEntrySize, address = image.ReadWordBE(pos)) {
     if (result.FirstBlockAddress == 0) result.FirstBlockAddress = address;
     int32_t length = image.ReadWordBE(pos + 2);
+    // Follow keeps the offset within the file and its trailing zeros; one
+    // past the file's end leaves the block nothing to copy.
     int32_t offset = image.Follow(pos + 4);
-    if (offset < 0 || offset > image.FileSize)
-      throw TRunError(".ay file: block at " + std::to_string(address) + " points outside the file");
     TAYBlock block = CutBlock(address, length, offset, image.FileSize);
     if (block.Length > 0) result.Blocks.push_back(block);
   }

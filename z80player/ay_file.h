@@ -9,7 +9,8 @@
 // number outside the song table, or a field, entry or block that lies
 // outside the image (a negative block offset included) rejects the file
 // with a TRunError. A block that runs past the end of memory or of the
-// file is cut there; one cut to nothing is skipped.
+// file is cut there; one cut to nothing (its bytes starting at or after
+// the file's end, among the trailing zeros) is skipped.
 #pragma once
 #include <cstddef>
 #include <cstdint>

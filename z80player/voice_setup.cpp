@@ -21,14 +21,16 @@ ay::TFilter FilterFor(bool enabled, int32_t rate, int32_t freq) {
 }  // namespace
 
 void CheckSettings(int32_t rate, int32_t clock) {
-  if (rate < kMinSampleRate || rate > kMaxSampleRate)
-    throw TRunError("sample rate " + std::to_string(rate) + " is outside 8000..299999");
-  if (clock < kMinClock || clock > kMaxClock)
-    throw TRunError("chip clock " + std::to_string(clock) + " is outside 1000000..3546800");
-  if (ay::SampleStepFor(rate, clock) < 1) throw TRunError("the sample rate is too high for the chip clock");
-  ay::TFilter filter = FilterFor(true, rate, clock);
+  const std::string pair = "sample rate " + std::to_string(rate) + " and chip clock " + std::to_string(clock);
+  if (rate < 1 || rate > kMaxSampleRate)
+    throw TRunError("sample rate " + std::to_string(rate) + " is outside 1.." + std::to_string(kMaxSampleRate));
+  // Worked out in double first: the step of a low rate outgrows 32 bits.
+  const double step = std::nearbyint((8192.0 / rate) * clock);
+  if (step < 1) throw TRunError(pair + ": the clock is too slow for the rate");
+  if (step > ay::kMaxSampleStep) throw TRunError(pair + ": the rate is too low for the clock");
+  const ay::TFilter filter = FilterFor(true, rate, clock);
   if (filter.FilterMode != ay::kFilterAverage && filter.FIRKernel.empty())
-    throw TRunError("the sample rate and chip clock give a filter of no taps");
+    throw TRunError(pair + " give a filter of no taps");
 }
 
 void SetAYFrequency(TVoiceSynth& v, int32_t freq) {

@@ -1,7 +1,7 @@
 // Set-up of the chipvoice sound side: the settings of a run, the chip clock
 // with the timing and filter it implies, the level tables with room for the
-// beeper, and the chip resets. Settings outside the ranges the synthesis
-// handles are rejected before anything is set.
+// beeper, and the chip resets. Settings the synthesis cannot serve are
+// rejected before anything is set.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,18 +10,17 @@
 
 namespace chipvoice {
 
-constexpr int32_t kMinSampleRate = 8000;
-constexpr int32_t kMaxSampleRate = 299999;
-constexpr int32_t kMinClock = 1000000;
-constexpr int32_t kMaxClock = 3546800;
+// The samples of one 1/50-second frame fit the sample buffer up to this rate.
+constexpr int32_t kMaxSampleRate = 52428800;
 constexpr int32_t kSpectrumClock = 1773400;
 constexpr int32_t kCPCClock = 1000000;
 constexpr int32_t kZ80Clock = 3494400;
 constexpr int32_t kFrameTStates = 69888;
 
-// Fails unless the rate lies in 8,000..299,999 Hz and the clock in
-// 1,000,000..3,546,800 Hz, and the pair gives a sample step of at least one
-// 16.16 unit and, where a FIR runs, a kernel of at least one tap.
+// Fails unless the synthesis can serve the pair: a rate of 1..52,428,800
+// Hz, a sample step (16.16 ticks per sample) of 1 to ay::kMaxSampleStep,
+// and, where the clock's tick rate lies above the sample rate, a FIR kernel
+// of at least one tap. No other range applies.
 void CheckSettings(int32_t rate, int32_t clock);
 
 // Settings, levels, filter and both chips for a run; the chip is the AY

@@ -4,8 +4,10 @@
 // noticed at the first write that fails.
 #include "runtime/replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +112,38 @@ TEST(TOutputFile, DeviceOutputsAreWrittenDirectlyAndEveryWriteIsChecked) {
   null.Write(big.data(), big.size());
   EXPECT_NO_THROW(null.Finish());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A pipe reached through the names of its descriptor, or a FIFO through a
+// symbolic link, gets the bytes directly: nothing is made beside the name.
+TEST(TOutputFile, APipeIsWrittenDirectlyByAnyOfItsNames) {
+  TTempFile dir("x");
+  const std::string fifo = dir.Folder() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("fifo", dir.Folder() + "/to-fifo");
+  const int fifoReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifoReader, 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string fd = std::to_string(ends[1]);
+  fs::create_symlink("/dev/fd/" + fd, dir.Folder() + "/to-pipe");
+  struct Case { std::string name; int reader; };
+  const Case cases[] = {{"/dev/fd/" + fd, ends[0]},
+                        {"/proc/self/fd/" + fd, ends[0]},
+                        {dir.Folder() + "/to-pipe", ends[0]},
+                        {dir.Folder() + "/to-fifo", fifoReader}};
+  for (const Case& c : cases) {
+    WriteFileReplacing(c.name, "bytes of " + c.name);
+    std::string got(100, '\0');
+    const ssize_t n = read(c.reader, got.data(), got.size());
+    got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_EQ(got, "bytes of " + c.name);
+  }
+  EXPECT_EQ(Names(dir.Folder()), (std::vector<std::string>{"fifo", "to-fifo", "to-pipe"}));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  close(ends[0]);
+  close(ends[1]);
+  close(fifoReader);
 }
 
 TEST(TOutputFile, AnOutputDroppedUnfinishedLeavesTheOldFile) {

@@ -97,24 +97,34 @@ TEST(AYFile, EmptyBlockIsSkippedButItsAddressStillStartsTheSong) {
   EXPECT_EQ(song.Blocks[0].Address, 0x8000);
 }
 
-TEST(AYFile, BlockOffsetOutsideTheFileIsRejected) {
+// A block whose bytes would start among the 16 zeros after the file is cut
+// to nothing and skipped; one whose offset leaves the file and its zeros is
+// refused before anything there is read.
+TEST(AYFile, BlockOffsetOutsideTheFileIsSkippedOrRejected) {
   auto bytes = PackAY({SongWithBlocks({{0x8000, {1, 2}}})});
   int32_t entry = FirstBlockEntry(Image(bytes));
-  struct Case { const char* what; int32_t target; bool ok; };
+  const auto size = static_cast<int32_t>(bytes.size());
+  struct Case { const char* what; int32_t target; bool read; size_t blocks; };
   const Case cases[] = {
-      {"before the file", -1, false},
-      {"far before the file", -30000, false},
-      {"start of the file", 0, true},
-      {"end of the file (nothing to copy)", static_cast<int32_t>(bytes.size()), true},
-      {"past the end of the file", static_cast<int32_t>(bytes.size()) + 1, false},
+      {"before the file", -1, false, 0},
+      {"far before the file", -30000, false, 0},
+      {"start of the file", 0, true, 1},
+      {"end of the file (nothing to copy)", size, true, 0},
+      {"just past the end of the file", size + 1, true, 0},
+      {"on the last trailing zero", size + kAYTrailingZeros - 1, true, 0},
+      {"past the trailing zeros", size + kAYTrailingZeros, false, 0},
+      {"far past the file", size + 30000, false, 0},
   };
   for (const Case& c : cases) {
     auto patched = bytes;
     PutWord(patched, entry + 4, static_cast<uint16_t>(c.target - (entry + 4)));
-    if (c.ok)
-      EXPECT_NO_THROW(ReadAYSong(Image(patched), 0)) << c.what;
-    else
+    if (!c.read) {
       EXPECT_THROW(ReadAYSong(Image(patched), 0), TRunError) << c.what;
+      continue;
+    }
+    const TAYSong song = ReadAYSong(Image(patched), 0);
+    EXPECT_EQ(song.FirstBlockAddress, 0x8000) << c.what;
+    EXPECT_EQ(song.Blocks.size(), c.blocks) << c.what;
   }
 }
 
@@ -173,6 +183,16 @@ TEST(AYFile, SharedTestFilesHaveEverySongReadable) {
     }
     EXPECT_THROW(ReadAYSong(image, c.songs), TRunError) << c.file;
   }
+}
+
+// Its last two songs give their second block a negative offset (a
+// distance past 32767 read as signed): those two are refused, the others read.
+TEST(AYFile, SharedFileWithNegativeBlockOffsetsRefusesThoseSongsOnly) {
+  AYT_NEED_TESTDATA(TestDataPath("ay"));
+  const TAYImage image = TAYImage::FromFile(TestDataPath("ay").append("demos_smc1.ay").string());
+  for (int32_t s = 0; s < 7; ++s) EXPECT_EQ(ReadAYSong(image, s).Blocks.size(), 2u) << s;
+  EXPECT_THROW(ReadAYSong(image, 7), TRunError);
+  EXPECT_THROW(ReadAYSong(image, 8), TRunError);
 }
 
 TEST(AYFile, MissingFileFails) {

@@ -94,21 +94,59 @@ TEST(Program, AYModeRendersTheSongLength) {
   EXPECT_LE(fs::file_size(out), 4u * 24010);
 }
 
+// The edges of what the synthesis serves render (under the sanitizers in
+// the test build): the samples of a frame are rate / 50, cut at the
+// 1,048,576-sample buffer.
+TEST(Program, SettingsAtTheEdgesRender) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    uint64_t frames, rate;
+  };
+  const std::string regs = RegsFile("edge.regs", 2);
+  const std::string song = SpectrumSong("edge.ay");
+  const std::string out = OutputPath("edge.raw");
+  const Case cases[] = {
+      {"lowest rate", {"frames", "YM", "1", "131064", out, RegsFile("long.regs", 3000)}, 3000, 1},
+      {"lowest clock", {"frames", "YM", "8000", "1", out, regs}, 2, 8000},
+      {"lowest rate with a filter of one tap", {"frames", "AY", "1", "15576", out, regs}, 2, 1},
+      {"highest rate", {"frames", "YM", "52428800", "1773400", out, regs}, 2, 52428800},
+      {"highest clock", {"frames", "YM", "52428800", "419430407", out, regs}, 2, 52428800},
+      {"highest clock with a filter", {"frames", "AY", "48000", "349999999", out, regs}, 2, 48000},
+      {".ay lowest rate", {"ay", "AY", "14", song, "0", "200", out}, 200, 14},
+      {".ay highest rate", {"ay", "YM", "52428800", song, "0", "2", out}, 2, 52428800},
+  };
+  for (const Case& c : cases) {
+    const TResult r = RunChipVoiceProgram(c.args);
+    EXPECT_EQ(r.Code, 0) << c.what << ": " << r.Err;
+    ASSERT_TRUE(fs::exists(out)) << c.what;
+    const uint64_t samples = fs::file_size(out) / 4;
+    const uint64_t perFrame = std::min<uint64_t>(c.rate / 50, 1048576);
+    EXPECT_EQ(fs::file_size(out) % 4, 0u) << c.what;
+    EXPECT_LE(samples, c.frames * 1048576) << c.what;
+    EXPECT_GE(samples + perFrame + 2, c.frames * c.rate / 50) << c.what;
+    fs::remove(out);
+  }
+}
+
 TEST(Program, RejectedCommandLinesCreateNoOutput) {
   const std::string regs = RegsFile("r.regs", 3);
   const std::string song = SpectrumSong("r.ay");
   struct Case { const char* what; std::vector<std::string> args; };
   const std::string out = OutputPath("rejected.raw");
   const Case cases[] = {
-      {"rate below 8000", {"frames", "AY", "7999", "1773400", out, regs}},
-      {"rate of 300000", {"frames", "AY", "300000", "1773400", out, regs}},
+      {"rate of 0", {"frames", "AY", "0", "1773400", out, regs}},
+      {"rate above 52428800", {"frames", "AY", "52428801", "1773400", out, regs}},
       {"rate not a number", {"frames", "AY", "48k", "1773400", out, regs}},
-      {"clock below 1 MHz", {"frames", "AY", "48000", "999999", out, regs}},
-      {"clock above 3546800", {"frames", "AY", "48000", "3546801", out, regs}},
+      {"clock of 0", {"frames", "AY", "8000", "0", out, regs}},
+      {"rate too low for the clock", {"frames", "AY", "1", "131065", out, regs}},
+      {"filter of no taps", {"frames", "AY", "1", "16", out, regs}},
+      {"clock too fast for a filter", {"frames", "AY", "52428800", "419430408", out, regs}},
       {"clock missing", {"frames", "AY", "48000"}},
       {"three frame files", {"frames", "AY", "48000", "1773400", out, regs, regs, regs}},
       {"frame file missing", {"frames", "AY", "48000", "1773400", out, "/nonexistent/x.regs"}},
-      {".ay rate too low", {"ay", "AY", "100", song, "0", "0", out}},
+      {".ay rate too low", {"ay", "AY", "13", song, "0", "0", out}},
+      {".ay rate too high", {"ay", "AY", "52428801", song, "0", "0", out}},
       {".ay song outside the table", {"ay", "AY", "48000", song, "1", "0", out}},
       {".ay negative song", {"ay", "AY", "48000", song, "-1", "0", out}},
       {".ay frames not a number", {"ay", "AY", "48000", song, "0", "x", out}},
@@ -141,6 +179,34 @@ TEST(Program, ContainerPointingOutsideItselfIsRejected) {
   TResult r = RunChipVoiceProgram({"ay", "YM", "48000", WriteTempFile("outside.ay", bytes), "0", "1", out});
   EXPECT_EQ(r.Code, 217);
   EXPECT_FALSE(fs::exists(out));
+}
+
+// A block whose bytes would start among the zeros after the file has
+// nothing to copy: the song plays as it does without that block.
+TEST(Program, BlockStartingPastTheFilesEndIsSkipped) {
+  TPackSong song;
+  song.Stack = 0xC000;
+  song.Init = 0x8000;
+  song.Interrupt = 0x8003;
+  song.Length = 25;
+  song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
+  const std::vector<uint8_t> plain = PackAY({song});
+  const std::vector<uint8_t> extra = {0xAA, 0xBB};
+  song.Blocks.push_back({0x9000, extra});
+  std::vector<uint8_t> bytes = PackAY({song});
+  // The second entry's offset field comes before the end marker and both
+  // blocks' bytes: point it 4 bytes past the end of the file.
+  const size_t field = bytes.size() - extra.size() - song.Blocks[0].Bytes.size() - 2 - 2;
+  const auto distance = static_cast<uint16_t>(bytes.size() + 4 - field);
+  bytes[field] = static_cast<uint8_t>(distance >> 8);
+  bytes[field + 1] = static_cast<uint8_t>(distance);
+  const std::string expected = OutputPath("plain.raw");
+  const std::string out = OutputPath("skipped.raw");
+  ASSERT_EQ(RunChipVoiceProgram({"ay", "YM", "48000", WriteTempFile("plain.ay", plain), "0", "0", expected}).Code, 0);
+  const TResult r = RunChipVoiceProgram({"ay", "YM", "48000", WriteTempFile("skipped.ay", bytes), "0", "0", out});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_GT(fs::file_size(expected), 0u);
+  EXPECT_TRUE(ReadWholeFile(out) == ReadWholeFile(expected));
 }
 
 TEST(Program, UnwritableOutputFails) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "runtime/run_error.h"
 #include "z80player/voice_synth.h"
@@ -67,14 +68,30 @@ TEST_F(VoiceSetup, LevelsLeaveRoomForTheBeeper) {
   EXPECT_EQ(Voice.ChipType, ay::AY_Chip);
 }
 
-TEST_F(VoiceSetup, SettingsOutsideTheRangesAreRejected) {
+// Every rate and clock the synthesis can serve is taken: a rate of
+// 1..52,428,800 Hz, a sample step (8192 / rate x clock, rounded) of at
+// least 1 and at most 16,383 ticks, and a filter of at least one tap where
+// the tick rate (clock / 8) lies above the rate.
+TEST_F(VoiceSetup, SettingsTheSynthesisCanServeAreTakenAndNoOthers) {
   struct Case { int32_t rate, clock; bool ok; };
   const Case cases[] = {
-      {8000, 1773400, true},     {299999, 1773400, true},  {7999, 1773400, false},
-      {300000, 1773400, false},  {0, 1773400, false},      {-48000, 1773400, false},
-      {48000, 1000000, true},    {48000, 3546800, true},   {48000, 999999, false},
-      {48000, 3546801, false},   {48000, 0, false},        {299999, 1000000, true},
-      {8000, 3546800, true},
+      {48000, 1773400, true},        {7999, 1773400, true},        {300000, 1773400, true},
+      {48000, 999999, true},         {48000, 3546801, true},       {52428800, 1773400, true},
+      {52428801, 1773400, false},    {0, 1773400, false},          {-48000, 1773400, false},
+      // The step: 1 at rate 8000 and clock 1, 0.5 (rounded to 0) at 16384.
+      {8000, 1, true},               {16383, 1, true},             {16384, 1, false},
+      {48000, 0, false},             {48000, -1773400, false},
+      // The step's top: 8192 x 131064 is 16,383 ticks.
+      {1, 131064, true},             {1, 131065, false},           {14, 1773400, true},
+      {13, 1773400, false},
+      // A tick rate of 1 at rate 1 needs no filter; 2 gives a kernel of no
+      // taps, as does every tick rate up to 1946 (3.3 / 12850 x 1947 > 0.5).
+      {1, 15, true},                 {1, 16, false},               {1, 15575, false},
+      {1, 15576, true},
+      // The largest clock: a tick rate of 52,428,800 at that rate needs no
+      // filter, one above gets no tap under the 175,000,000 cap.
+      {52428800, 419430407, true},   {52428800, 419430408, false}, {48000, 349999999, true},
+      {48000, 350000000, false},     {48000, INT32_MAX, false},
   };
   for (const Case& c : cases) {
     if (c.ok)

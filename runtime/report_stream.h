@@ -1,0 +1,17 @@
+// Where a program prints its lines ("OK ...", "UNKNOWN", the usage line).
+// They go to standard output, unless one of the program's outputs is that
+// same stream (/dev/stdout, /dev/fd/1, a link to either, or another name of
+// the pipe, socket or file it is): then to standard error, so that the
+// stream carries the output's bytes alone, as a file would hold them.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// True when `path` reaches the file, pipe, socket or terminal that standard
+// output writes to.
+bool IsStandardOutput(const std::string& path);
+
+// Standard error when one of `outputs` is the standard output, else
+// standard output.
+std::FILE* ReportStream(const std::vector<std::string>& outputs);
