@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/player.h"
 #include "core/pt3_encoder.h"
 #include "core/pt3_format.h"
 
@@ -129,6 +130,32 @@ void EncodePatterns(TPT3Writer& w) {
   }
 }
 
+// True when the module has sample 1 and some channel, walking the positions
+// in play order, reaches a note before any of its cells names a sample: the
+// player's channel reset has chosen sample 1 for it, so sample 1 plays
+// although no cell names it.
+bool ResetSamplePlays(const TModule& m, int positions) {
+  if (m.Sample(kResetSample) == nullptr) return false;
+  std::array<bool, kChannels> named{};
+  for (int i = 0; i < positions; ++i) {
+    const PPattern pattern = m.Pattern(m.Positions.Value[i]);
+    if (pattern == nullptr) continue;
+    const int rows = std::clamp<int32_t>(pattern->Length, 0, kMaxPatternRows);
+    for (int r = 0; r < rows; ++r) {
+      for (int k = 0; k < kChannels; ++k) {
+        const TChannelLine& c = pattern->Rows[r].Channel[k];
+        if (named[k] || c.Note == kNoNote) continue;
+        if (c.Sample != 0) {
+          named[k] = true;
+        } else if (c.Note >= 0) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 // Places the streams behind the pattern table and writes the table.
 bool WriteStreams(TPT3Writer& w) {
   const uint32_t table = PatternTableOffset(w);
@@ -219,6 +246,7 @@ bool SavePT3(TSpeccyModule& buffer, const TModule& module, int32_t& size) {
   WriteHeader(w);
   NumberPatterns(w);
   EncodePatterns(w);
+  if (ResetSamplePlays(module, w.positions)) w.marks.Samples[kResetSample] = true;
   if (!WriteStreams(w) || !WriteSamples(w) || !WriteOrnaments(w)) return false;
   size = static_cast<int32_t>(w.pos);
   return true;

@@ -2,7 +2,9 @@
 // patterns that the position list names are renumbered densely in order of
 // number, each of their channels is encoded as a PT3 channel stream,
 // identical streams are stored once, and only the samples and ornaments the
-// streams use are written (ornament 0 always, as a single zero step).
+// streams use are written (ornament 0 always, as a single zero step), and
+// sample 1 when a channel reaches a note before any of its cells names a
+// sample (the player's channel reset has chosen sample 1 for it).
 // A list of 256 positions is written in full with its end mark, although the
 // count byte can only say 0. Not modelled: merging equal samples or ornaments.
 #pragma once

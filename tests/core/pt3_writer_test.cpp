@@ -216,6 +216,55 @@ TEST(PT3Writer, SampleBody) {
                                      0x01, 0x90, 0x00, 0x00}));
 }
 
+// Sample 1, which the player's channel reset chooses, is written when a
+// channel, in play order, reaches a note before any of its cells names a
+// sample; otherwise the image stays as it was.
+struct ResetSampleCase {
+  const char* name;
+  std::vector<int32_t> positions;
+  bool releaseFirst;   // channel C's first cell in pattern 1 is a release without a sample
+  bool sampleOne;      // the module has sample 1
+  bool written;
+};
+
+class PT3WriterResetSample : public ::testing::TestWithParam<ResetSampleCase> {};
+
+TEST_P(PT3WriterResetSample, WrittenWhenItPlays) {
+  const ResetSampleCase c = GetParam();
+  ModulePtr m = NewModule();
+  if (c.sampleOne) {
+    NewSample(1, *m);
+    m->Sample(1)->Ticks[0].ToneOn = true;
+    m->Sample(1)->Ticks[0].Volume = 9;
+  }
+  NewSample(2, *m);
+  auto named = NewPattern();   // channel C names sample 2 with its note
+  named->Rows[0].Channel[2].Note = 36;
+  named->Rows[0].Channel[2].Sample = 2;
+  auto bare = NewPattern();    // channel C plays a note that names no sample
+  if (c.releaseFirst) bare->Rows[0].Channel[2].Note = kReleaseNote;
+  bare->Rows[9].Channel[2].Note = 40;
+  bare->Rows[9].Channel[2].Sample = 0;
+  m->PatternSlot(0) = std::move(named);
+  m->PatternSlot(1) = std::move(bare);
+  SetPositions(*m, c.positions);
+  const Written w = Write(*m);
+  ASSERT_TRUE(w.ok);
+  const uint16_t at = w.Word(105 + 2);
+  EXPECT_EQ(at != 0, c.written);
+  if (c.written) {
+    EXPECT_EQ(w.At(at, 6), (Bytes{0, 1, 0x01, 0x89, 0, 0}));   // the module's own sample 1
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PT3WriterResetSample,
+    ::testing::Values(ResetSampleCase{"NamedFirst", {0, 1}, false, true, false},
+                      ResetSampleCase{"BareFirst", {1, 0}, false, true, true},
+                      ResetSampleCase{"ReleaseThenBare", {1, 0}, true, true, true},
+                      ResetSampleCase{"NoSampleOne", {1, 0}, false, false, false}),
+    [](const ::testing::TestParamInfo<ResetSampleCase>& info) { return std::string(info.param.name); });
+
 TEST(PT3Writer, OrnamentBodiesAndZero) {
   ModulePtr m = NewModule();
   m->OrnamentSlot(0) = std::make_unique<TOrnament>();
