@@ -237,10 +237,7 @@ TEST_P(PT3WriterTickShift, Bits) {
   NewSample(1, *m);
   m->Sample(1)->Ticks[0].NoiseEnvelopeShift = c.shift;
   m->Sample(1)->Ticks[0].NoiseOn = c.noise;
-  auto p = NewPattern();
-  p->Rows[0].Channel[0].Note = 1;
-  p->Rows[0].Channel[0].Sample = 1;
-  m->PatternSlot(0) = std::move(p);
+  m->PatternSlot(0) = NotePattern(1);
   SetPositions(*m, {0});
   const Written w = Write(*m);
   ASSERT_TRUE(w.ok);

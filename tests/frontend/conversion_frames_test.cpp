@@ -4,66 +4,33 @@
 // with no allowance beyond the silent mixer bits.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/moduletypes.h"
-#include "core/pt3_reader.h"
-#include "core/pt3_writer.h"
-#include "core/textreader.h"
-#include "core/textwriter.h"
-#include "frontend/load_module.h"
 #include "support/frame_compare.h"
-#include "support/testdata.h"
+#include "support/import_checks.h"
 
 namespace {
 
-struct TConverted {
-  ModulePtr Module;
-  int32_t Changed = 0;
-};
-
-TConverted ThroughPT3(const TModule& m) {
-  auto image = std::make_unique<TSpeccyModule>();
-  TConverted out;
-  int32_t size = 0;
-  EXPECT_TRUE(SavePT3(*image, m, size, out.Changed));
-  out.Module = NewModule();
-  ModulePtr second;
-  LoadPT3(*image, size, *out.Module, second);
-  return out;
-}
-
-TConverted ThroughText(const TModule& m) {
-  std::ostringstream text;
-  TConverted out;
-  out.Changed = WriteTextModule(text, m);
-  std::istringstream in(text.str());
-  out.Module = NewModule();
-  ModulePtr second;
-  EXPECT_EQ(ReadTextModule(in, *out.Module, second), 0);
-  return out;
-}
-
 // A difference is accepted only when the writer counted a changed value.
-// Answers the count.
-int32_t ExpectKeptOrReported(const std::vector<TRegisterFrame>& original, const TConverted& converted,
-                             const std::string& form) {
-  const std::string difference = SoundDifference(original, RecordRegisterFrames(*converted.Module));
-  if (converted.Changed == 0) {
-    EXPECT_EQ(difference, "") << form << " changed the sound silently";
-  }
-  return converted.Changed;
+void ExpectKeptOrReported(const std::vector<TRegisterFrame>& original, TModule& back, int32_t changed,
+                          const std::string& form) {
+  if (changed > 0) return;
+  EXPECT_EQ(SoundDifference(original, RecordRegisterFrames(back)), "") << form << " changed the sound silently";
 }
 
 // Answers how many values the PT3 writer changed.
 int32_t ExpectConversionsKeepSound(TModule& m, const std::string& what) {
   SCOPED_TRACE(what);
   const std::vector<TRegisterFrame> original = RecordRegisterFrames(m);
-  ExpectKeptOrReported(original, ThroughText(m), "text");
-  return ExpectKeptOrReported(original, ThroughPT3(m), "PT3");
+  int32_t textChanged = 0;
+  int32_t pt3Changed = 0;
+  ModulePtr text = ThroughText(m, &textChanged);
+  ExpectKeptOrReported(original, *text, textChanged, "text");
+  ModulePtr pt3 = ThroughPT3(m, &pt3Changed);
+  ExpectKeptOrReported(original, *pt3, pt3Changed, "PT3");
+  return pt3Changed;
 }
 
 class RealConversions : public testing::TestWithParam<const char*> {};
