@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResetSampleCase{"BareFirst", {1, 0}, false, true, true},
                       ResetSampleCase{"ReleaseThenBare", {1, 0}, true, true, true},
                       ResetSampleCase{"NoSampleOne", {1, 0}, false, false, false}),
-    [](const ::testing::TestParamInfo<ResetSampleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ResetSampleCase>& c) { return std::string(c.param.name); });
 
 TEST(PT3Writer, OrnamentBodiesAndZero) {
   ModulePtr m = NewModule();

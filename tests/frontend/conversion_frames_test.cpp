@@ -53,6 +53,6 @@ TEST_P(RealConversions, KeepTheSoundOrReportAChange) {
 INSTANTIATE_TEST_SUITE_P(Folders, RealConversions,
                          testing::Values("asc", "asc0", "fls", "ftc", "fxm", "gtr", "psc", "psm", "pt1",
                                          "pt2", "pt3", "sqt", "st1", "st3", "stc", "stf", "stp"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const testing::TestParamInfo<const char*>& folder) { return std::string(folder.param); });
 
 }  // namespace
