@@ -4,6 +4,7 @@
 // with no allowance beyond the silent mixer bits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,26 +34,26 @@ int32_t ExpectConversionsKeepSound(TModule& m, const std::string& what) {
   return pt3Changed;
 }
 
-class RealConversions : public testing::TestWithParam<const char*> {};
-
-TEST_P(RealConversions, KeepTheSoundOrReportAChange) {
-  const std::string folder = std::string("modules/") + GetParam();
-  AYT_NEED_TESTDATA(TestDataPath(folder));
-  for (const auto& file : TestDataFiles(folder)) {
-    TLoadedModules loaded;
-    ASSERT_EQ(LoadModuleFile(file.string(), loaded), TLoadStatus::Loaded) << file;
-    int32_t changed = ExpectConversionsKeepSound(*loaded.M1, file.filename().string());
-    if (loaded.M2) changed += ExpectConversionsKeepSound(*loaded.M2, file.filename().string() + " (chip 2)");
-    // A module read from a PT3 file holds nothing that the PT3 image cannot.
-    if (loaded.Type1 == PT3File) {
-      EXPECT_EQ(changed, 0) << file;
+// Every file of every folder of the shared modules, whatever its format.
+TEST(RealConversions, KeepTheSoundOrReportAChange) {
+  AYT_NEED_TESTDATA(TestDataPath("modules"));
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(TestDataPath("modules"))) {
+    if (entry.is_directory()) folders.push_back(entry.path().filename());
+  }
+  EXPECT_FALSE(folders.empty());
+  for (const auto& folder : folders) {
+    for (const auto& file : TestDataFiles("modules/" + folder.string())) {
+      TLoadedModules loaded;
+      ASSERT_EQ(LoadModuleFile(file.string(), loaded), TLoadStatus::Loaded) << file;
+      int32_t changed = ExpectConversionsKeepSound(*loaded.M1, file.filename().string());
+      if (loaded.M2) changed += ExpectConversionsKeepSound(*loaded.M2, file.filename().string() + " (chip 2)");
+      // A module read from a PT3 file holds nothing that the PT3 image cannot.
+      if (loaded.Type1 == PT3File) {
+        EXPECT_EQ(changed, 0) << file;
+      }
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Folders, RealConversions,
-                         testing::Values("asc", "asc0", "fls", "ftc", "fxm", "gtr", "psc", "psm", "pt1",
-                                         "pt2", "pt3", "sqt", "st1", "st3", "stc", "stf", "stp"),
-                         [](const testing::TestParamInfo<const char*>& folder) { return std::string(folder.param); });
 
 }  // namespace
