@@ -7,6 +7,7 @@
 #include "core/fit_value.h"
 #include "core/textfields.h"
 #include "core/textformat.h"
+#include "core/textreader.h"
 #include "runtime/run_error.h"
 
 namespace {
@@ -23,8 +24,8 @@ constexpr unsigned char kFirstTextByte = 32;   // lower bytes are control codes
 
 // A title or author as one header value: every byte below 32 becomes a
 // blank (a line feed would split the header line), and blanks at the ends,
-// which the reader drops from every line, are left out.
-// A title or author with such a byte counts as one changed value.
+// which the reader drops from every line, are left out. A value with such a
+// byte, or longer than the 32 bytes the reader keeps, counts as changed.
 std::string HeaderText(std::string_view text, int32_t& changed) {
   std::string s(text);
   bool blanked = false;
@@ -34,8 +35,9 @@ std::string HeaderText(std::string_view text, int32_t& changed) {
       blanked = true;
     }
   }
-  if (blanked) ++changed;
-  return std::string(TrimBlanks(s));
+  std::string value(TrimBlanks(s));
+  if (blanked || value.size() > kMaxTextNameBytes) ++changed;
+  return value;
 }
 
 std::string PlayOrderText(const TPosition& positions) {

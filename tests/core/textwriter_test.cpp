@@ -86,6 +86,17 @@ TEST(TextWriter, ControlBytesInTitleBecomeBlanks) {
   EXPECT_EQ(lines[5], "NoteTable=2");
 }
 
+// The reader keeps 32 bytes of a title or author: a longer one counts as
+// changed (and is written whole).
+TEST(TextWriter, LongTitleCounts) {
+  ModulePtr m = NewModule();
+  m->Title = std::string(32, 'a') + "  ";
+  m->Author = std::string(33, 'b');
+  const auto lines = Lines(Write(*m, 1));
+  EXPECT_EQ(lines[3], "Title=" + std::string(32, 'a'));
+  EXPECT_EQ(lines[4], "Author=" + std::string(33, 'b'));
+}
+
 TEST(TextWriter, OrnamentLine) {
   ModulePtr m = NewModule();
   m->OrnamentSlot(4) = std::make_unique<TOrnament>();
