@@ -9,7 +9,6 @@ bool AlwaysLoop = false;
 
 namespace {
 
-constexpr uint8_t kResetSample = 1;
 constexpr uint8_t kResetVolume = 15;
 
 void ResetChannel(TChannelState& c) {

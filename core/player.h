@@ -103,6 +103,9 @@ void StartPlayer(TPlayer& p, int32_t position = 0);
 void FreePlayer(PlayerPtr& player);
 // Clears the channel states, the envelope and its slide, and the counters.
 void ResetPlayerChannels(TPlayer& p);
+// The sample that the channel reset chooses: a channel whose first note
+// names no sample plays it.
+constexpr uint8_t kResetSample = 1;
 // Zeroes what a new note or a release starts afresh: positions, slides,
 // accumulators and the on/off counter.
 void RestartChannel(TChannelState& c);

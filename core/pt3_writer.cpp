@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fit_value.h"
 #include "core/model.h"
+#include "core/player.h"
 #include "core/pt3_encoder.h"
 #include "core/pt3_format.h"
 
@@ -22,6 +24,12 @@ constexpr int kPatternNumbers = kMaxPattern + 2;
 constexpr int kLevelDigitBase = '5';   // features level 0 is version 3.5
 constexpr char kPadding = ' ';
 constexpr uint32_t kNameFieldEnd = kTwoChipMarker + 1;  // the author is padded through the marker
+// What the image holds beyond the model's own ranges: a signed five-bit
+// tick shift and a one-byte position count.
+constexpr int8_t kMinTickShift = -16;
+constexpr int8_t kMaxTickShift = 15;
+constexpr uint32_t kTickShiftBits = 31;
+constexpr int kMaxPositionCount = 255;
 
 // Fit limits: where each part of the image must still start or end.
 constexpr uint32_t kStreamEndLimit = 65533;
@@ -50,6 +58,7 @@ struct TPT3Writer {
   TPT3UsedMarks marks;
   std::array<TPT3SlideState, kChannels> slides{};
   uint32_t pos = 0;
+  int32_t changed = 0;   // values written as the nearest value the image holds
 };
 
 int PatternNumber(int32_t value) {
@@ -76,9 +85,13 @@ void WriteHeader(TPT3Writer& w) {
   PutText(w.image, kTitle, m.Title, kNameSize);
   PutText(w.image, kBy, kByText, static_cast<uint32_t>(kByText.size()));
   PutText(w.image, kAuthor, m.Author, kNameFieldEnd - kAuthor);
+  // A longer title or author is written as its first 32 bytes.
+  if (m.Title.size() > kNameSize) ++w.changed;
+  if (m.Author.size() > kNameSize) ++w.changed;
   w.image.SetByte(kNoteTable, m.NoteTable);
   w.image.SetByte(kInitialDelay, m.InitialDelay);
-  w.image.SetByte(kPositionCount, static_cast<uint8_t>(w.positions & 0xFF));
+  // The list below holds all 256 positions; the count byte says 255 of them.
+  w.image.SetByte(kPositionCount, static_cast<uint8_t>(FitValue(w.positions, 0, kMaxPositionCount, w.changed)));
   w.image.SetByte(kLoopPosition, static_cast<uint8_t>(m.Positions.Loop & 0xFF));
   w.image.SetWord(kPatternTable, static_cast<uint16_t>(PatternTableOffset(w)));
   for (uint32_t offset = kSampleTable; offset < kPositionList; ++offset) w.image.SetByte(offset, 0);
@@ -129,6 +142,32 @@ void EncodePatterns(TPT3Writer& w) {
   }
 }
 
+// True when the module has sample 1 and some channel, walking the positions
+// in play order, reaches a note before any of its cells names a sample: the
+// player's channel reset has chosen sample 1 for it, so sample 1 plays
+// although no cell names it.
+bool ResetSamplePlays(const TModule& m, int positions) {
+  if (m.Sample(kResetSample) == nullptr) return false;
+  std::array<bool, kChannels> named{};
+  for (int i = 0; i < positions; ++i) {
+    const PPattern pattern = m.Pattern(m.Positions.Value[i]);
+    if (pattern == nullptr) continue;
+    const int rows = std::clamp<int32_t>(pattern->Length, 0, kMaxPatternRows);
+    for (int r = 0; r < rows; ++r) {
+      for (int k = 0; k < kChannels; ++k) {
+        const TChannelLine& c = pattern->Rows[r].Channel[k];
+        if (named[k] || c.Note == kNoNote) continue;
+        if (c.Sample != 0) {
+          named[k] = true;
+        } else if (c.Note >= 0) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 // Places the streams behind the pattern table and writes the table.
 bool WriteStreams(TPT3Writer& w) {
   const uint32_t table = PatternTableOffset(w);
@@ -148,8 +187,18 @@ bool WriteStreams(TPT3Writer& w) {
   return true;
 }
 
-uint8_t TickByte0(const TSampleTick& t) {
-  uint32_t b = (static_cast<uint32_t>(t.NoiseEnvelopeShift) & 31u) << 1;
+// The five shift bits of a tick. A noise tick's shift adds to the five-bit
+// noise period, so its low five bits are all that is heard and they are
+// written as they are; an envelope tick's shift adds to the 16-bit envelope
+// period and is written as the nearest value the five bits hold.
+uint32_t TickShiftBits(const TSampleTick& t, int32_t& changed) {
+  int8_t shift = t.NoiseEnvelopeShift;
+  if (!t.NoiseOn) shift = FitValue(shift, kMinTickShift, kMaxTickShift, changed);
+  return (static_cast<uint32_t>(shift) & kTickShiftBits) << 1;
+}
+
+uint8_t TickByte0(const TSampleTick& t, int32_t& changed) {
+  uint32_t b = TickShiftBits(t, changed);
   if (!t.EnvelopeOn) b |= kTickEnvelopeOff;
   if (t.VolumeSlide) {
     b |= kTickSlide;
@@ -180,7 +229,7 @@ bool WriteSamples(TPT3Writer& w) {
     if (w.pos + kSampleTickSize * length > kSampleEndLimit) return false;
     for (uint32_t i = 0; i < length; ++i) {
       const TSampleTick& tick = sample.Ticks[i];
-      w.image.SetByte(w.pos++, TickByte0(tick));
+      w.image.SetByte(w.pos++, TickByte0(tick, w.changed));
       w.image.SetByte(w.pos++, TickByte1(tick));
       w.image.SetWord(w.pos, static_cast<uint16_t>(tick.ToneShift));
       w.pos += 2;
@@ -200,8 +249,18 @@ bool WriteOrnamentBody(TPT3Writer& w, int index, const TOrnament& ornament) {
   return true;
 }
 
-// Ornament 0 is always written as a single zero step, whatever the module holds.
+// An ornament that moves the note somewhere: one that plays unlike none.
+bool MovesNote(const TOrnament& ornament) {
+  const auto steps = ornament.Steps.begin();
+  return std::any_of(steps, steps + std::clamp<int32_t>(ornament.Length, 0, kOrnamentSteps),
+                     [](int8_t step) { return step != 0; });
+}
+
+// Ornament 0 is always written as a single zero step, whatever the module
+// holds; one that moves the note counts as a changed value.
 bool WriteOrnaments(TPT3Writer& w) {
+  const POrnament zero = w.module.Ornament(0);
+  if (zero != nullptr && MovesNote(*zero)) ++w.changed;
   if (!WriteOrnamentBody(w, 0, kNoOffsetOrnament)) return false;
   for (int o = 1; o < kOrnamentSlots; ++o) {
     if (!w.marks.Ornaments[o]) continue;
@@ -214,12 +273,19 @@ bool WriteOrnaments(TPT3Writer& w) {
 }  // namespace
 
 bool SavePT3(TSpeccyModule& buffer, const TModule& module, int32_t& size) {
+  int32_t changed = 0;
+  return SavePT3(buffer, module, size, changed);
+}
+
+bool SavePT3(TSpeccyModule& buffer, const TModule& module, int32_t& size, int32_t& changed) {
   TPT3Writer w(buffer, module);
   w.positions = std::clamp<int32_t>(module.Positions.Length, 0, kMaxPositions);
   WriteHeader(w);
   NumberPatterns(w);
   EncodePatterns(w);
+  if (ResetSamplePlays(module, w.positions)) w.marks.Samples[kResetSample] = true;
   if (!WriteStreams(w) || !WriteSamples(w) || !WriteOrnaments(w)) return false;
   size = static_cast<int32_t>(w.pos);
+  changed = w.changed;
   return true;
 }

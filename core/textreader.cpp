@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::string_view kModuleHead = "[MODULE]";
-constexpr size_t kMaxTextLength = 32;  // title and author
 constexpr int32_t kMaxNoteTable = 3;
 constexpr int32_t kMaxSpeed = 255;     // 0 plays as a delay of 256 ticks
 
@@ -108,9 +107,9 @@ int32_t TTextReader::ApplyHeaderLine(std::string_view line, TModule& m) {
     if (value.empty()) return kTextBadValue;
     m.FeaturesLevel = value == "3.5" ? 0 : value == "3.7" ? 2 : 1;
   } else if (key == "TITLE") {
-    m.Title = std::string(value.substr(0, kMaxTextLength));
+    m.Title = std::string(value.substr(0, kMaxTextNameBytes));
   } else if (key == "AUTHOR") {
-    m.Author = std::string(value.substr(0, kMaxTextLength));
+    m.Author = std::string(value.substr(0, kMaxTextNameBytes));
   } else if (key == "NOTETABLE") {
     if (const int32_t code = ReadInteger(value, 0, kMaxNoteTable, n)) return code;
     m.NoteTable = static_cast<uint8_t>(n);

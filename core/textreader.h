@@ -29,6 +29,9 @@ enum TextResult : int32_t {
 // or when that block failed. `m` keeps what was stored before an error.
 int32_t ReadTextModule(std::istream& in, TModule& m, ModulePtr& m2);
 
+// The bytes of a title or author that the reader keeps.
+constexpr size_t kMaxTextNameBytes = 32;
+
 // The most bytes a text module file may hold: far beyond two modules of 85
 // patterns of 256 rows each.
 constexpr size_t kMaxTextModuleBytes = size_t{16} << 20;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/fit_value.h"
 #include "core/textfields.h"
 #include "core/textformat.h"
+#include "core/textreader.h"
 #include "runtime/run_error.h"
 
 namespace {
@@ -18,24 +20,24 @@ constexpr int32_t kVersionBase = 5;  // features level 0..2 -> "3.5".."3.7"
 constexpr uint8_t kMaxTextDelay = 15;
 constexpr int8_t kMinTextNoiseShift = -16;
 constexpr int8_t kMaxTextNoiseShift = 15;
-
-// Brings `value` into lo..hi and counts it when that changed it.
-template <typename T>
-T Fit(T value, T lo, T hi, int32_t& changed) {
-  const T fitted = std::clamp(value, lo, hi);
-  if (fitted != value) ++changed;
-  return fitted;
-}
+constexpr unsigned char kFirstTextByte = 32;   // lower bytes are control codes
 
 // A title or author as one header value: every byte below 32 becomes a
 // blank (a line feed would split the header line), and blanks at the ends,
-// which the reader drops from every line, are left out.
-std::string HeaderText(std::string_view text) {
+// which the reader drops from every line, are left out. A value with such a
+// byte, or longer than the 32 bytes the reader keeps, counts as changed.
+std::string HeaderText(std::string_view text, int32_t& changed) {
   std::string s(text);
+  bool blanked = false;
   for (char& c : s) {
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
+    if (static_cast<unsigned char>(c) < kFirstTextByte) {
+      c = ' ';
+      blanked = true;
+    }
   }
-  return std::string(TrimBlanks(s));
+  std::string value(TrimBlanks(s));
+  if (blanked || value.size() > kMaxTextNameBytes) ++changed;
+  return value;
 }
 
 std::string PlayOrderText(const TPosition& positions) {
@@ -49,33 +51,37 @@ std::string PlayOrderText(const TPosition& positions) {
   return s;
 }
 
-void WriteHeader(std::ostream& out, const TModule& m) {
+int32_t WriteHeader(std::ostream& out, const TModule& m) {
+  int32_t changed = 0;
   out << "[Module]\n"
       << "ZalbonTrackerII=" << (m.OwnHeader ? 1 : 0) << '\n'
       << "Version=3." << m.FeaturesLevel + kVersionBase << '\n'
-      << "Title=" << HeaderText(m.Title) << '\n'
-      << "Author=" << HeaderText(m.Author) << '\n'
+      << "Title=" << HeaderText(m.Title, changed) << '\n'
+      << "Author=" << HeaderText(m.Author, changed) << '\n'
       << "NoteTable=" << static_cast<int>(m.NoteTable) << '\n'
       << "Speed=" << static_cast<int>(m.InitialDelay) << '\n'
       << "PlayOrder=" << PlayOrderText(m.Positions) << '\n'
       << '\n';
+  return changed;
 }
 
 }  // namespace
 
-void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n) {
+int32_t WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n) {
   const TOrnament* ornament = m.Ornament(n);
   if (ornament == nullptr) {
     out << kAbsentOrnamentLine << '\n';
-    return;
+    return 0;
   }
-  const int32_t length = std::clamp(ornament->Length, 1, kOrnamentSteps);
+  int32_t changed = 0;
+  const int32_t length = FitValue(ornament->Length, 1, kOrnamentSteps, changed);
   for (int32_t i = 0; i < length; ++i) {
     if (i == ornament->Loop) out << 'L';
     out << static_cast<int>(ornament->Steps[static_cast<size_t>(i)]);
     if (i + 1 < length) out << ',';
   }
   out << '\n';
+  return changed;
 }
 
 int32_t WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
@@ -85,10 +91,10 @@ int32_t WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
     return 0;
   }
   int32_t changed = 0;
-  const int length = std::clamp<int>(sample->Length, 1, kSampleTicks);
+  const int length = FitValue<int>(sample->Length, 1, kSampleTicks, changed);
   for (int i = 0; i < length; ++i) {
     TSampleTick tick = sample->Ticks[static_cast<size_t>(i)];
-    tick.NoiseEnvelopeShift = Fit(tick.NoiseEnvelopeShift, kMinTextNoiseShift, kMaxTextNoiseShift, changed);
+    tick.NoiseEnvelopeShift = FitValue(tick.NoiseEnvelopeShift, kMinTextNoiseShift, kMaxTextNoiseShift, changed);
     out << FormatSampleTick(tick, false, false);
     if (i == sample->Loop) out << " L";
     out << '\n';
@@ -98,14 +104,16 @@ int32_t WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n) {
 
 int32_t WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
   const TPattern* pattern = m.Pattern(n);
-  const int32_t length = pattern ? std::clamp(pattern->Length, 1, kMaxPatternRows) : kDefaultPatternRows;
   int32_t changed = 0;
+  // A pattern of no rows is written as its first row: it then plays that row.
+  const int32_t length =
+      pattern ? FitValue(pattern->Length, 1, kMaxPatternRows, changed) : kDefaultPatternRows;
   TPattern fitted;  // the rows with the values the text form holds
   if (pattern != nullptr) {
     fitted = *pattern;
     for (int32_t line = 0; line < length; ++line) {
       for (TChannelLine& cell : fitted.Rows[static_cast<size_t>(line)].Channel) {
-        cell.Command.Delay = Fit(cell.Command.Delay, uint8_t{0}, kMaxTextDelay, changed);
+        cell.Command.Delay = FitValue(cell.Command.Delay, uint8_t{0}, kMaxTextDelay, changed);
       }
     }
   }
@@ -117,11 +125,10 @@ int32_t WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
 }
 
 int32_t WriteTextModule(std::ostream& out, const TModule& m) {
-  int32_t changed = 0;
-  WriteHeader(out, m);
+  int32_t changed = WriteHeader(out, m);
   for (int32_t n = 1; n < kOrnamentSlots; ++n) {
     out << "[Ornament" << n << "]\n";
-    WriteOrnamentBlock(out, m, n);
+    changed += WriteOrnamentBlock(out, m, n);
     out << '\n';
   }
   for (int32_t n = 1; n <= kSampleSlots; ++n) {

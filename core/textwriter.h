@@ -9,8 +9,10 @@
 // normalising step never leaves) as its first tick or step. A value the
 // text form cannot hold is written as the nearest one it holds: a command
 // delay above 15 as 15, a noise/envelope shift below -16 or above 15 as -16
-// or 15; the writers answer how many values they changed. Nothing is
-// escaped or checked otherwise.
+// or 15. The writers answer how many values they changed, counting also
+// each body of no rows, ticks or steps and each title or author with a byte
+// below 32 or beyond the 32 bytes the reader keeps (written whole).
+// Nothing is escaped or checked otherwise.
 #pragma once
 #include <ostream>
 #include <string>
@@ -20,7 +22,8 @@
 int32_t WriteTextModule(std::ostream& out, const TModule& m);
 
 // The ornament line of slot n ("L0" for an absent ornament) and its LF.
-void WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n);
+// Like the other blocks, answers how many values it changed.
+int32_t WriteOrnamentBlock(std::ostream& out, const TModule& m, int32_t n);
 // The tick lines of slot n ("tne +000_ +00_ 0_ L" for an absent sample).
 int32_t WriteSampleBlock(std::ostream& out, const TModule& m, int32_t n);
 // The pattern lines of slot n (64 empty rows for an absent pattern).

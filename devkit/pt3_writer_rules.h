@@ -5,19 +5,22 @@
 #include <array>
 
 #include "core/model.h"
+#include "core/player.h"
 
 // What the writer's rules change in what a module plays.
 struct TWriterRules {
-  bool droppedSample = false;  // a present sample that no cell names
+  bool droppedSample = false;  // a present sample other than 1 that no cell names
   bool silentSample = false;   // a sample that cells name but the module lacks
   bool ornamentZero = false;   // a present ornament 0
   bool Any() const { return droppedSample || silentSample || ornamentZero; }
 };
 
 // Applies the writer's rules to `m`, so that it plays as its PT3 image does:
-// - only samples that a cell with a note or release names are written, so a
-//   sample the player reaches only through its start-up choice (sample 1)
-//   is not in the image;
+// - only samples that a cell with a note or release names are written, and
+//   sample 1, which the player's channel reset chooses, when a channel plays
+//   it; so a sample other than 1 that no cell names is not in the image (no
+//   channel can reach it, and sample 1 stays in the model: the image holds
+//   it wherever it plays);
 // - a named but absent sample is written silent (volume 0, tone, noise and
 //   envelope off), where an absent sample sets no mixer bits;
 // - ornament 0 is written as a single zero step, whatever the module holds.
@@ -37,7 +40,7 @@ inline TWriterRules ApplyWriterRules(TModule& m) {
     if (named[s] && m.Sample(s) == nullptr) {
       rules.silentSample = true;
       NewSample(s, m);   // length 1, one tick with everything off
-    } else if (!named[s] && m.Sample(s) != nullptr) {
+    } else if (!named[s] && s != kResetSample && m.Sample(s) != nullptr) {
       rules.droppedSample = true;
       m.SampleSlot(s).reset();
     }

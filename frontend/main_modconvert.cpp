@@ -10,9 +10,9 @@
 // whole and as one set, so a failure leaves the old files as they were. An
 // output that names the input file is refused (exit 217) before anything is
 // written. A missing argument reads as empty text; an empty input name or
-// output base is a file error (exit 217). Values the text module format
-// cannot hold are written as the nearest it holds, with one warning line on
-// standard error.
+// output base is a file error (exit 217). Values the PT3 format or the text
+// module format cannot hold are written as the nearest they hold, with one
+// warning line on standard error for each form that changed some.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -55,7 +55,8 @@ int ConvertModule(const std::string& moduleFile, const std::string& base) {
   const TLoadStatus status = LoadModuleFile(moduleFile, modules);
   if (status != TLoadStatus::Loaded) return ReportLoadFailure(status, report);
   std::string pt3;
-  switch (BuildPT3File(*modules.M1, modules.M2.get(), pt3)) {
+  int32_t fittedPT3 = 0;
+  switch (BuildPT3File(*modules.M1, modules.M2.get(), pt3, fittedPT3)) {
     case TPT3FileStatus::TooBig: std::fprintf(report, "TOOBIG\n"); return kExitTooBig;
     case TPT3FileStatus::TooBig2: std::fprintf(report, "TOOBIG2\n"); return kExitTooBig;
     case TPT3FileStatus::Built: break;
@@ -65,10 +66,17 @@ int ConvertModule(const std::string& moduleFile, const std::string& base) {
   if (modules.M2) changed += WriteTextModule(text, *modules.M2);
   WriteFilesReplacing({{OutputName(base, kPT3Suffix), std::move(pt3)}, {OutputName(base, kTextSuffix), text.str()}},
                       {moduleFile});
+  if (fittedPT3 > 0) {
+    std::fprintf(stderr,
+                 "modconvert: %d value(s) changed to fit the PT3 format (envelope shift of a sample tick -16..15, "
+                 "title and author at most 32 bytes, position count at most 255, ornament 0 a single step 0)\n",
+                 fittedPT3);
+  }
   if (changed > 0) {
     std::fprintf(stderr,
                  "modconvert: %d value(s) changed to fit the text module format "
-                 "(command delay at most 15, noise/envelope shift -16..15)\n",
+                 "(command delay at most 15, noise/envelope shift -16..15, at least 1 pattern row, sample tick "
+                 "and ornament step, title and author of at most 32 bytes, none below 32)\n",
                  changed);
   }
   std::fprintf(report, "OK %d %d\n", int{modules.Type1}, int{modules.Type2});

@@ -24,6 +24,8 @@ bool ImageFits(bool built, int32_t size, bool withFooter);
 // The 16-byte footer for two images.
 std::string TwoModuleFooter(int32_t size1, int32_t size2);
 
-// Builds the whole file in `bytes` (module 2 may be null). On TooBig or
-// TooBig2 `bytes` is left empty: nothing of the file is to be written.
-TPT3FileStatus BuildPT3File(const TModule& m1, const TModule* m2, std::string& bytes);
+// Builds the whole file in `bytes` (module 2 may be null) and answers in
+// `changed` how many values the images could not hold (written as the
+// nearest value they hold). On TooBig or TooBig2 `bytes` is left empty:
+// nothing of the file is to be written.
+TPT3FileStatus BuildPT3File(const TModule& m1, const TModule* m2, std::string& bytes, int32_t& changed);

@@ -1,7 +1,8 @@
 // Arbitrary bytes read as a PT3 image, normalised, written as PT3 and read
 // back: the two modules must play the same register frames (under the
-// writer's rules on samples and ornament 0), writing the module read back
-// must be stable, and the writer must keep to its buffer. An image that does
+// writer's rules on samples and ornament 0), the writer must change no value
+// but a count of 256 positions, writing the module read back must be
+// stable, and the writer must keep to its buffer. An image that does
 // not fit leaves the size alone.
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto written = std::make_unique<TSpeccyModule>();
   int32_t writtenSize = kUnset;
-  if (!SavePT3(*written, *first, writtenSize)) {
+  int32_t changed = kUnset;
+  if (!SavePT3(*written, *first, writtenSize, changed)) {
     if (writtenSize != kUnset) std::abort();
     return 0;
   }
+  // A module read from a PT3 image holds every value the image can, except
+  // a count of 256 positions, which the count byte cannot say.
+  if (changed != (first->Positions.Length == kMaxPositions ? 1 : 0)) std::abort();
   if (writtenSize <= 0 || static_cast<uint32_t>(writtenSize) > kImageSize) std::abort();
   ModulePtr second = Read(*written, writtenSize);
 

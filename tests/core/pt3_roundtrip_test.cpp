@@ -195,3 +195,48 @@ TEST(PT3RoundTrip, OrnamentRestartWithoutNotePlaysAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample whose looping ticks add `shift` to the noise or envelope period,
+// accumulating it, played by a note in channel A.
+ModulePtr ShiftingModule(int8_t shift, bool noise) {
+  ModulePtr m = NewModule();
+  EnsurePattern(0, *m);
+  NewSample(1, *m);
+  TSampleTick& tick = m->Sample(1)->Ticks[0];
+  tick.Volume = 15;
+  tick.EnvelopeOn = true;
+  tick.NoiseOn = noise;
+  tick.NoiseEnvelopeShift = shift;
+  tick.NoiseEnvelopeAccumulate = true;
+  TPattern& p = *m->Pattern(0);
+  p.Length = 4;
+  p.Rows[0].Envelope = 0x100;
+  p.Rows[0].Channel[0] = {36, 1, 0, 0, 8, {}};   // note, sample 1, envelope shape 8
+  m->Positions.Length = 1;
+  return m;
+}
+
+// A noise shift beyond five bits plays the same from the image, whose five
+// bits are all the noise period hears; an envelope shift beyond them is
+// written as the nearest value they hold, and that is counted.
+TEST(PT3RoundTrip, TickShiftsBeyondFiveBits) {
+  for (const int8_t shift : {int8_t{20}, int8_t{47}, int8_t{-100}}) {
+    ModulePtr noise = ShiftingModule(shift, true);
+    auto image = std::make_unique<TSpeccyModule>();
+    int32_t size = 0;
+    int32_t changed = -1;
+    ASSERT_TRUE(SavePT3(*image, *noise, size, changed));
+    EXPECT_EQ(changed, 0) << int{shift};
+    EXPECT_TRUE(RecordRegisterFrames(*ReadImage(*image, size)) == RecordRegisterFrames(*noise)) << int{shift};
+
+    ModulePtr envelope = ShiftingModule(shift, false);
+    ASSERT_TRUE(SavePT3(*image, *envelope, size, changed));
+    EXPECT_EQ(changed, 1) << int{shift};
+    ModulePtr back = ReadImage(*image, size);
+    EXPECT_EQ(back->Sample(1)->Ticks[0].NoiseEnvelopeShift, shift > 0 ? 15 : -16) << int{shift};
+  }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ struct Written {
   std::unique_ptr<TSpeccyModule> image = std::make_unique<TSpeccyModule>();
   int32_t size = -1;
   bool ok = false;
+  int32_t changed = -1;   // values written as the nearest the image holds
 
   Bytes At(uint32_t offset, size_t count) const {
     return Bytes(image->Bytes.begin() + offset, image->Bytes.begin() + offset + count);
@@ -32,7 +33,7 @@ struct Written {
 
 Written Write(const TModule& m) {
   Written w;
-  w.ok = SavePT3(*w.image, m, w.size);
+  w.ok = SavePT3(*w.image, m, w.size, w.changed);
   return w;
 }
 
@@ -155,6 +156,7 @@ TEST(PT3Writer, TitleAndAuthorFields) {
   EXPECT_EQ(w.Text(62, 4), " by ");
   EXPECT_EQ(w.Text(66, 33), "abc" + std::string(30, ' '));  // through the two-chip marker
   EXPECT_EQ(w.At(99, 2), (Bytes{3, 5}));
+  EXPECT_EQ(w.changed, 1);   // the title lost 8 bytes
 }
 
 TEST(PT3Writer, ShortTitlePaddedWithSpaces) {
@@ -214,7 +216,92 @@ TEST(PT3Writer, SampleBody) {
                                      0xFB, 0x79, 0xFE, 0xFF,
                                      0x1E, 0x8F, 0x34, 0x12,
                                      0x01, 0x90, 0x00, 0x00}));
+  EXPECT_EQ(w.changed, 0);
 }
+
+// The five shift bits of a tick: an envelope shift takes the nearest value
+// they hold, and counts; a noise shift keeps its low five bits, which is all
+// the five-bit noise period hears, and does not count.
+struct ShiftCase {
+  int8_t shift;
+  bool noise;
+  uint8_t bits;      // bits 1..5 of tick byte 0, as a five-bit number
+  int32_t changed;
+};
+
+class PT3WriterTickShift : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(PT3WriterTickShift, Bits) {
+  const ShiftCase c = GetParam();
+  ModulePtr m = NewModule();
+  NewSample(1, *m);
+  m->Sample(1)->Ticks[0].NoiseEnvelopeShift = c.shift;
+  m->Sample(1)->Ticks[0].NoiseOn = c.noise;
+  m->PatternSlot(0) = NotePattern(1);
+  SetPositions(*m, {0});
+  const Written w = Write(*m);
+  ASSERT_TRUE(w.ok);
+  EXPECT_EQ((w.At(w.Word(105 + 2) + 2, 1)[0] >> 1) & 31, c.bits);
+  EXPECT_EQ(w.changed, c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, PT3WriterTickShift,
+    ::testing::Values(ShiftCase{15, false, 15, 0}, ShiftCase{-16, false, 16, 0},
+                      ShiftCase{16, false, 15, 1}, ShiftCase{47, false, 15, 1},
+                      ShiftCase{-17, false, 16, 1}, ShiftCase{-128, false, 16, 1},
+                      ShiftCase{47, true, 15, 0}, ShiftCase{16, true, 16, 0},
+                      ShiftCase{-17, true, 15, 0}));
+
+// Sample 1, which the player's channel reset chooses, is written when a
+// channel, in play order, reaches a note before any of its cells names a
+// sample; otherwise the image stays as it was.
+struct ResetSampleCase {
+  const char* name;
+  std::vector<int32_t> positions;
+  bool releaseFirst;   // channel C's first cell in pattern 1 is a release without a sample
+  bool sampleOne;      // the module has sample 1
+  bool written;
+};
+
+class PT3WriterResetSample : public ::testing::TestWithParam<ResetSampleCase> {};
+
+TEST_P(PT3WriterResetSample, WrittenWhenItPlays) {
+  const ResetSampleCase c = GetParam();
+  ModulePtr m = NewModule();
+  if (c.sampleOne) {
+    NewSample(1, *m);
+    m->Sample(1)->Ticks[0].ToneOn = true;
+    m->Sample(1)->Ticks[0].Volume = 9;
+  }
+  NewSample(2, *m);
+  auto named = NewPattern();   // channel C names sample 2 with its note
+  named->Rows[0].Channel[2].Note = 36;
+  named->Rows[0].Channel[2].Sample = 2;
+  auto bare = NewPattern();    // channel C plays a note that names no sample
+  if (c.releaseFirst) bare->Rows[0].Channel[2].Note = kReleaseNote;
+  bare->Rows[9].Channel[2].Note = 40;
+  bare->Rows[9].Channel[2].Sample = 0;
+  m->PatternSlot(0) = std::move(named);
+  m->PatternSlot(1) = std::move(bare);
+  SetPositions(*m, c.positions);
+  const Written w = Write(*m);
+  ASSERT_TRUE(w.ok);
+  const uint16_t at = w.Word(105 + 2);
+  EXPECT_EQ(at != 0, c.written);
+  if (c.written) {
+    EXPECT_EQ(w.At(at, 6), (Bytes{0, 1, 0x01, 0x89, 0, 0}));   // the module's own sample 1
+  }
+  EXPECT_EQ(w.changed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PT3WriterResetSample,
+    ::testing::Values(ResetSampleCase{"NamedFirst", {0, 1}, false, true, false},
+                      ResetSampleCase{"BareFirst", {1, 0}, false, true, true},
+                      ResetSampleCase{"ReleaseThenBare", {1, 0}, true, true, true},
+                      ResetSampleCase{"NoSampleOne", {1, 0}, false, false, false}),
+    [](const ::testing::TestParamInfo<ResetSampleCase>& c) { return std::string(c.param.name); });
 
 TEST(PT3Writer, OrnamentBodiesAndZero) {
   ModulePtr m = NewModule();
@@ -244,6 +331,16 @@ TEST(PT3Writer, OrnamentBodiesAndZero) {
   EXPECT_EQ(w.Word(169 + 2 * 6), zero + 8);
   EXPECT_EQ(w.At(zero + 8, 3), (Bytes{0x00, 0x01, 0x00}));
   EXPECT_EQ(w.size, zero + 11);
+  EXPECT_EQ(w.changed, 1);   // ornament 0 moved the note by 7
+}
+
+// Ornament 0 is written as one zero step: a change only when it moved a note.
+TEST(PT3Writer, OrnamentZeroWithoutStepsIsNoChange) {
+  ModulePtr m = NewModule();
+  m->OrnamentSlot(0) = std::make_unique<TOrnament>();
+  m->Ornament(0)->Length = 3;
+  m->Ornament(0)->Steps[3] = 5;   // past its length: never played
+  EXPECT_EQ(Write(*m).changed, 0);
 }
 
 TEST(PT3Writer, TwoHundredFiftySixPositionsWrittenInFull) {
@@ -256,7 +353,8 @@ TEST(PT3Writer, TwoHundredFiftySixPositionsWrittenInFull) {
   m->Positions.Loop = 255;
   const Written w = Write(*m);
   ASSERT_TRUE(w.ok);
-  EXPECT_EQ(w.At(101, 2), (Bytes{0, 255}));   // the count byte cannot say 256
+  EXPECT_EQ(w.At(101, 2), (Bytes{255, 255}));   // the count byte says 255 of 256
+  EXPECT_EQ(w.changed, 1);
   for (uint32_t i = 0; i < 256; ++i) EXPECT_EQ(w.At(kPositionsAt + i, 1), Bytes{uint8_t(i % 2 * 3)});
   EXPECT_EQ(w.At(kPositionsAt + 256, 1), Bytes{0xFF});
   EXPECT_EQ(w.Word(kTableWord), 202 + 256);

@@ -16,9 +16,9 @@ namespace {
 
 constexpr const char* kEmptyRow = "....|..|--- .... ....|--- .... ....|--- .... ....";
 
-std::string Write(const TModule& m) {
+std::string Write(const TModule& m, int32_t expectedChanges = 0) {
   std::ostringstream out;
-  WriteTextModule(out, m);
+  EXPECT_EQ(WriteTextModule(out, m), expectedChanges);
   return out.str();
 }
 
@@ -80,10 +80,21 @@ TEST(TextWriter, ControlBytesInTitleBecomeBlanks) {
   ModulePtr m = NewModule();
   m->Title = "a\nb\rc\x1f" "d";
   m->Author = std::string("\t x\0y \n", 8);
-  const auto lines = Lines(Write(*m));
+  const auto lines = Lines(Write(*m, 2));   // one change each for the title and the author
   EXPECT_EQ(lines[3], "Title=a b c d");
   EXPECT_EQ(lines[4], "Author=x y");
   EXPECT_EQ(lines[5], "NoteTable=2");
+}
+
+// The reader keeps 32 bytes of a title or author: a longer one counts as
+// changed (and is written whole).
+TEST(TextWriter, LongTitleCounts) {
+  ModulePtr m = NewModule();
+  m->Title = std::string(32, 'a') + "  ";
+  m->Author = std::string(33, 'b');
+  const auto lines = Lines(Write(*m, 1));
+  EXPECT_EQ(lines[3], "Title=" + std::string(32, 'a'));
+  EXPECT_EQ(lines[4], "Author=" + std::string(33, 'b'));
 }
 
 TEST(TextWriter, OrnamentLine) {
@@ -153,8 +164,9 @@ TEST(TextWriter, ZeroLengthBodies) {
   m->Pattern(0)->Rows[0].Noise = 1;
   m->Positions.Length = 1;
   m->Positions.Value[0] = 0;
-  const std::string text = Write(*m);
-  // Each body keeps one line, so that the text reads back.
+  // Each body keeps one line, so that the text reads back; each counts as a
+  // change (the pattern now plays a row).
+  const std::string text = Write(*m, 3);
   EXPECT_NE(text.find("[Ornament1]\nL0\n\n[Ornament2]"), std::string::npos);
   EXPECT_NE(text.find("[Sample1]\ntne +000_ +00_ 0_ L\n\n[Sample2]"), std::string::npos);
   EXPECT_NE(text.find("[Pattern0]\n....|.1|--- .... ....|--- .... ....|--- .... ....\n\n"), std::string::npos);

@@ -85,10 +85,11 @@ TEST(PT3File, OneAndTwoImages) {
   ModulePtr a = TRandomModule(5, true).Make();
   ModulePtr b = TRandomModule(6, true).Make();
   std::string bytes;
-  ASSERT_EQ(BuildPT3File(*a, nullptr, bytes), TPT3FileStatus::Built);
+  int32_t changed = 0;
+  ASSERT_EQ(BuildPT3File(*a, nullptr, bytes, changed), TPT3FileStatus::Built);
   const std::string imageA = ImageOf(*a);
   EXPECT_EQ(bytes, imageA);
-  ASSERT_EQ(BuildPT3File(*a, b.get(), bytes), TPT3FileStatus::Built);
+  ASSERT_EQ(BuildPT3File(*a, b.get(), bytes, changed), TPT3FileStatus::Built);
   const std::string imageB = ImageOf(*b);
   EXPECT_EQ(bytes, imageA + imageB +
                        TwoModuleFooter(static_cast<int32_t>(imageA.size()), static_cast<int32_t>(imageB.size())));
@@ -98,10 +99,11 @@ TEST(PT3File, TooBigImagesGiveNoBytes) {
   ModulePtr small = TRandomModule(7, true).Make();
   ModulePtr huge = HugeModule();
   std::string bytes = "stale";
-  EXPECT_EQ(BuildPT3File(*huge, nullptr, bytes), TPT3FileStatus::TooBig);
+  int32_t changed = 0;
+  EXPECT_EQ(BuildPT3File(*huge, nullptr, bytes, changed), TPT3FileStatus::TooBig);
   EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(BuildPT3File(*huge, small.get(), bytes), TPT3FileStatus::TooBig);
-  EXPECT_EQ(BuildPT3File(*small, huge.get(), bytes), TPT3FileStatus::TooBig2);
+  EXPECT_EQ(BuildPT3File(*huge, small.get(), bytes, changed), TPT3FileStatus::TooBig);
+  EXPECT_EQ(BuildPT3File(*small, huge.get(), bytes, changed), TPT3FileStatus::TooBig2);
   EXPECT_TRUE(bytes.empty());
 }
 

@@ -37,10 +37,14 @@ inline bool AnyFrameSounds(const std::vector<TRegisterFrame>& frames) {
   return false;
 }
 
-inline ModulePtr ThroughPT3(const TModule& m) {
+// The module read back from what a writer made of `m`; `changed` (when
+// given) := how many values the writer counted as changed.
+inline ModulePtr ThroughPT3(const TModule& m, int32_t* changed = nullptr) {
   auto image = std::make_unique<TSpeccyModule>();
   int32_t size = 0;
-  EXPECT_TRUE(SavePT3(*image, m, size));
+  int32_t fitted = 0;
+  EXPECT_TRUE(SavePT3(*image, m, size, fitted));
+  if (changed != nullptr) *changed = fitted;
   ModulePtr back = NewModule();
   ModulePtr second;
   EXPECT_TRUE(LoadPT3(*image, size, *back, second));
@@ -48,9 +52,10 @@ inline ModulePtr ThroughPT3(const TModule& m) {
   return back;
 }
 
-inline ModulePtr ThroughText(const TModule& m) {
+inline ModulePtr ThroughText(const TModule& m, int32_t* changed = nullptr) {
   std::ostringstream out;
-  WriteTextModule(out, m);
+  const int32_t fitted = WriteTextModule(out, m);
+  if (changed != nullptr) *changed = fitted;
   std::istringstream in(out.str());
   ModulePtr back = NewModule();
   ModulePtr second;

@@ -24,6 +24,12 @@ const std::string kText = "[Module]\nSpeed=255\nPlayOrder=0\n";   // 64 rows of 
 const std::string kLines = "0 0 0 0 0 0 1 2 3 0 7\n";
 const std::string kRefused = "is the input file";
 const std::string kCannotWrite = "cannot write file";
+const std::string kTextLimits =
+    "(command delay at most 15, noise/envelope shift -16..15, at least 1 pattern row, sample tick and "
+    "ornament step, title and author of at most 32 bytes, none below 32)";
+const std::string kPT3Limits =
+    "(envelope shift of a sample tick -16..15, title and author at most 32 bytes, position count at most "
+    "255, ornament 0 a single step 0)";
 
 std::string Song() { return ReadAll(fs::path(AYT_SOURCE_DIR) / "examples" / "demo.pt3"); }
 
@@ -127,13 +133,35 @@ TEST(ProgramFiles, ModconvertFitsTheTextFormAndSaysSo) {
   TTempFile song("song.pt3", std::string_view(PT3Of(b.Module())));
   const TRun run = RunProgram("modconvert", song.Folder(), "song.pt3 o");
   EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Err,
-            "modconvert: 2 value(s) changed to fit the text module format (command delay at most 15, "
-            "noise/envelope shift -16..15)\n");
+  EXPECT_EQ(run.Err, "modconvert: 2 value(s) changed to fit the text module format " + kTextLimits + "\n");
   const std::string text = ReadAll(song.Folder() + "/o.ztm");
   EXPECT_NE(text.find(" 1F.1|"), std::string::npos);
   EXPECT_NE(text.find(" 1F.2|"), std::string::npos);
   const TRun back = RunProgram("modconvert", song.Folder(), "--text o.ztm back");
   EXPECT_EQ(back.Code, 0) << back.Err;
   EXPECT_EQ(back.Out, "OK text\n");
+}
+
+// 256 positions do not fit the PT3 count byte (it says 255; the list holds
+// all of them), and a control byte in the title does not fit the text form:
+// one warning line for each form, naming it.
+TEST(ProgramFiles, ModconvertSaysWhatEachFormChanged) {
+  TModuleBuilder b;
+  b.Positions({0});
+  b.Module().Positions.Length = kMaxPositions;   // every position names pattern 0
+  b.Pattern(0, 1);
+  b.Cell(0, 0, 0) = NoteCell(40, 1, 15);
+  b.Sample(1, {ToneTick(15)});
+  b.Module().Title = "a\x01" "b";
+  TTempFile song("song.pt3", std::string_view(PT3Of(b.Module())));
+  const TRun run = RunProgram("modconvert", song.Folder(), "song.pt3 o");
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Out, "OK 13 0\n");
+  EXPECT_EQ(run.Err, "modconvert: 1 value(s) changed to fit the PT3 format " + kPT3Limits +
+                         "\nmodconvert: 1 value(s) changed to fit the text module format " + kTextLimits + "\n");
+  const std::string pt3 = ReadAll(song.Folder() + "/o.pt3");
+  ASSERT_GT(pt3.size(), 201u + kMaxPositions);
+  EXPECT_EQ(static_cast<uint8_t>(pt3[101]), 255);
+  EXPECT_EQ(pt3.substr(201, kMaxPositions), std::string(kMaxPositions, '\0'));
+  EXPECT_EQ(static_cast<uint8_t>(pt3[201 + kMaxPositions]), 0xFF);
 }
