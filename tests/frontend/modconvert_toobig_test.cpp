@@ -65,7 +65,8 @@ TEST(ModconvertTooBig, TheFixtureLoadsIntoAModuleTooBigForPT3) {
   TLoadedModules modules;
   ASSERT_EQ(LoadModuleFile(file.Path(), modules), TLoadStatus::Loaded);
   std::string bytes;
-  EXPECT_EQ(BuildPT3File(*modules.M1, nullptr, bytes), TPT3FileStatus::TooBig);
+  int32_t changed = 0;
+  EXPECT_EQ(BuildPT3File(*modules.M1, nullptr, bytes, changed), TPT3FileStatus::TooBig);
   EXPECT_LT(HugeModuleFile().size(), 8192u);
 }
 
