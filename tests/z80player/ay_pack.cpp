@@ -77,15 +77,17 @@ std::vector<uint8_t> FixtureBytes(const std::string& name) {
   return ReadWholeFile(std::string(AYT_FIXTURE_DIR) + "/" + name + ".bin");
 }
 
-std::vector<uint8_t> SpectrumFixtureSong() {
+TPackSong SpectrumFixtureSongEntry() {
   TPackSong song;
   song.Stack = 0xC000;
   song.Init = 0x8000;
   song.Interrupt = 0x8003;
   song.Length = 25;
   song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
-  return PackAY({song});
+  return song;
 }
+
+std::vector<uint8_t> SpectrumFixtureSong() { return PackAY({SpectrumFixtureSongEntry()}); }
 
 std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   auto dir = std::filesystem::temp_directory_path() /

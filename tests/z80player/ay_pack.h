@@ -26,8 +26,9 @@ std::vector<uint8_t> PackAY(const std::vector<TPackSong>& songs);
 // Raw bytes of an assembled fixture program (AYT_FIXTURE_DIR/<name>.bin).
 std::vector<uint8_t> FixtureBytes(const std::string& name);
 
-// An ".ay" file of one 25-frame song: the "spectrum" fixture at 0x8000
-// (init there, interrupt at 0x8003), stack at 0xC000.
+// One 25-frame song: the "spectrum" fixture at 0x8000 (init there,
+// interrupt at 0x8003), stack at 0xC000; and an ".ay" file of it alone.
+TPackSong SpectrumFixtureSongEntry();
 std::vector<uint8_t> SpectrumFixtureSong();
 
 // Writes bytes to a fresh file under the test's temporary folder and

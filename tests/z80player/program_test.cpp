@@ -184,12 +184,7 @@ TEST(Program, ContainerPointingOutsideItselfIsRejected) {
 // A block whose bytes would start among the zeros after the file has
 // nothing to copy: the song plays as it does without that block.
 TEST(Program, BlockStartingPastTheFilesEndIsSkipped) {
-  TPackSong song;
-  song.Stack = 0xC000;
-  song.Init = 0x8000;
-  song.Interrupt = 0x8003;
-  song.Length = 25;
-  song.Blocks = {{0x8000, FixtureBytes("spectrum")}};
+  TPackSong song = SpectrumFixtureSongEntry();
   const std::vector<uint8_t> plain = PackAY({song});
   const std::vector<uint8_t> extra = {0xAA, 0xBB};
   song.Blocks.push_back({0x9000, extra});
