@@ -155,15 +155,14 @@ inline void TickRun(TReferenceSynthesis& s, TResampler& r, Source& source, uint3
   r.TickTime += static_cast<int32_t>(count) * kTickTime;
 }
 
-// The loop for one filter mode and output format. At the start of
-// every pass the samples that have fallen due are taken (the window
-// restarting after them); then the ticks up to the next sample (or the end
-// of the run) are synthesised in one go.
-// With interpolation the FIR output is needed only for the two ticks before
-// a sample, so ticks are pushed unfiltered and the two outputs are computed
-// when a sample falls due; averaging needs every filtered tick. The
-// Prev/Last pair is kept only where interpolation reads it, the sums only
-// where averaging does.
+// The loop for one filter mode and output format. At the start of every
+// pass the samples that have fallen due are taken (the window restarting
+// after them); then the ticks up to the next sample (or the end of the
+// run) are synthesised in one go. With interpolation the FIR output is
+// needed only for the two ticks before a sample, so ticks are pushed
+// unfiltered and the two outputs are computed when a sample falls due;
+// averaging needs every filtered tick. The Prev/Last pair is kept only
+// where interpolation reads it, the sums only where averaging does.
 template <TFilterMode Mode, TOutputFormat F, class Source>
 void Run(TReferenceSynthesis& s, TResampler& r, Source& source, void* buffer) {
   constexpr bool stereo = kStereo<F>;
