@@ -121,9 +121,11 @@ void RunInterpolating(TResampler& r, Source& source, void* buffer) {
 // Averaging, filtered or not: the sums of the window take the values of
 // the ticks up to each sample from `values` (Add(from, to, sumLeft,
 // sumRight) adds those of ticks [from, to) of the run), wrapping at 32 bits
-// as the sum of the ticks one by one would.
+// as the sum of the ticks one by one would. Inlined into each mode's run
+// whatever the size of the unit, so that the sums and the values' state
+// stay in registers (measurably faster than a call).
 template <TOutputFormat F, class Values>
-void AverageWindows(TResampler& r, const TCallPlan& plan, Values& values, void* buffer) {
+[[gnu::always_inline]] inline void AverageWindows(TResampler& r, const TCallPlan& plan, Values& values, void* buffer) {
   constexpr bool stereo = kStereo<F>;
   const int64_t step = r.SampleStep;
   auto sumLeft = static_cast<uint32_t>(r.SumLeft), sumRight = static_cast<uint32_t>(r.SumRight);
