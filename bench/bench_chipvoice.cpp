@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/synthesis_compare.h"
+#include "devkit/reference_synthesis.h"
 #include "z80player/ay_file.h"
 #include "z80player/ay_player.h"
 #include "z80player/frame_files.h"
@@ -34,8 +35,9 @@ void Render(const std::string& chip, int32_t rate, bool tickByTick, const TRende
   const TSampleSink sink = [&out](const uint8_t* bytes, size_t count) { out.Keep(bytes, count); };
   out.Start();
   TVoiceSynth voice;
+  ay::TReferenceSynthesis reference{&voice.Filter};
+  if (tickByTick) voice.Form = ay::ReferenceForm(reference);
   InitRenderer(voice, chip, rate, kSpectrumClock);
-  voice.TickByTick = tickByTick;
   run(voice, sink);
   out.Stop();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/synthesis_compare.h"
+#include "devkit/reference_synthesis.h"
 #include "frontend/load_module.h"
 #include "render/buffer_maker.h"
 #include "render/sound_settings.h"
@@ -25,8 +26,9 @@ void Render(const TLoadedModules& modules, int chips, int64_t total, ay::TChipTy
   std::vector<uint8_t> buffer(static_cast<size_t>(kBufferSamples) * kStereo16Bytes);
   out.Start();
   TBufferMaker bm;
+  ay::TReferenceSynthesis reference{&bm.Settings.Filter};
+  if (tickByTick) bm.Form = ay::ReferenceForm(reference);
   InitRenderSettings(bm, chip, rate, ay::kAllocABC);
-  bm.TickByTick = tickByTick;
   SelectSynthesizer(bm);
   CalculateLevelTables(bm);
   AddPlayer(bm, modules.M1.get());

@@ -59,18 +59,27 @@ enum TEnvelopeRuleIndex : int {
   kEnvelopeRuleCount,
 };
 
-// Each move: step, wraps, below, end, running after, position after. A
-// decaying shape starts at 32, an attacking one at -1 (SetEnvelopeShape).
+// A decaying shape starts at 32, an attacking one at -1 (SetEnvelopeShape);
+// a move of step 0 holds the position.
 inline constexpr TEnvelopeRule kEnvelopeRules[kEnvelopeRuleCount] = {
-    // while running                     while stopped
-    {{-1, false, false, 0, false, 0},    {}},                                // decay hold: reaches 0, stays
-    {{+1, false, false, 32, false, 0},   {}},                                // attack silence: 32 drops to 0
-    {{-1, true},                         {-1, true}},                        // falling saw
-    {{-1, false, true, 0, false, 0},     {+1, false, false, 32, true, 31}},  // triangle down
-    {{-1, false, true, 0, false, 31},    {}},                                // decay top: below 0 jumps to 31
-    {{+1, true},                         {+1, true}},                        // rising saw
-    {{+1, false, false, 32, false, 31},  {}},                                // attack top: holds 31
-    {{+1, false, false, 32, false, 31},  {-1, false, true, 0, true, 0}},     // triangle up
+    // decay hold: reaches 0, stays
+    {.Running = {.Step = -1, .End = 0, .RunningAfter = false, .PositionAfter = 0}, .Stopped = {}},
+    // attack silence: 32 drops to 0
+    {.Running = {.Step = +1, .End = 32, .RunningAfter = false, .PositionAfter = 0}, .Stopped = {}},
+    // falling saw
+    {.Running = {.Step = -1, .Wraps = true}, .Stopped = {.Step = -1, .Wraps = true}},
+    // triangle down: below 0 turns up, 32 turns down at 31
+    {.Running = {.Step = -1, .Below = true, .End = 0, .RunningAfter = false, .PositionAfter = 0},
+     .Stopped = {.Step = +1, .End = 32, .RunningAfter = true, .PositionAfter = 31}},
+    // decay top: below 0 jumps to 31
+    {.Running = {.Step = -1, .Below = true, .End = 0, .RunningAfter = false, .PositionAfter = 31}, .Stopped = {}},
+    // rising saw
+    {.Running = {.Step = +1, .Wraps = true}, .Stopped = {.Step = +1, .Wraps = true}},
+    // attack top: holds 31
+    {.Running = {.Step = +1, .End = 32, .RunningAfter = false, .PositionAfter = 31}, .Stopped = {}},
+    // triangle up: 32 turns down at 31, below 0 turns up at 0
+    {.Running = {.Step = +1, .End = 32, .RunningAfter = false, .PositionAfter = 31},
+     .Stopped = {.Step = -1, .Below = true, .End = 0, .RunningAfter = true, .PositionAfter = 0}},
 };
 
 struct TSoundChip {
@@ -205,17 +214,6 @@ inline bool ChannelCanSound(const TSoundChip& chip, const TLevels& levels, int c
   const int32_t index = LevelIndex(chip, ch);
   return levels.Channel[ch].Left[index] != 0 || levels.Channel[ch].Right[index] != 0;
 }
-
-// Skipping ahead. After a tick, QuietTicks tells how many of the coming
-// ticks leave the mixed output unchanged: no audible generator moves in
-// them. A generator is audible when it can change a channel's gate or level:
-// a tone or noise generator enabled on a channel that can sound (it follows
-// the envelope or its fixed level is not 0 on either side), the envelope on
-// a channel that follows it. SkipQuietTicks then advances the chip by that
-// many ticks (or fewer) at once, stepping the inaudible generators exactly
-// as ChipTick would, so the state afterwards is the same as after ticking.
-uint32_t QuietTicks(const TSoundChip& chip, const TLevels& levels);
-void SkipQuietTicks(TSoundChip& chip, uint32_t ticks);
 
 void SetMixer(TSoundChip& chip, uint8_t value);
 void SetEnvelopeShape(TSoundChip& chip, uint8_t shape);

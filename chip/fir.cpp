@@ -85,7 +85,7 @@ int32_t ApplyFIR(const TFilter& filter, int32_t value, TFilt_K& delayLine, int32
     index = index <= 0 ? filter.FIRLastIndex : index - 1;
     acc += static_cast<int64_t>(delayLine[index]) * filter.FIRKernel[i];
   }
-  return static_cast<int32_t>(acc / kFIRScale);
+  return FirScaled(acc);
 }
 
 }  // namespace ay

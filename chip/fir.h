@@ -3,8 +3,8 @@
 // the output Nyquist frequency, or 22,050 Hz below 44,100 Hz output), with
 // coefficients scaled by 2^24. The design also picks how output samples are
 // taken: by linear interpolation or by averaging the ticks since the last
-// sample. ApplyFIR is the filter in its plain ring-buffer form; fir_window.h
-// holds the form the renderer's hot loop uses.
+// sample. ApplyFIR is the filter in its plain ring-buffer form; fir_runs.h
+// holds the form the synthesis uses.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +23,9 @@ enum TFilterMode : int32_t {
 constexpr int32_t kFIRScaleShift = 24;
 constexpr int64_t kFIRScale = int64_t{1} << kFIRScaleShift;
 constexpr double kFIRScaleInverse = 1.0 / static_cast<double>(kFIRScale);  // exact: a power of two
+
+// A sum of values times coefficients, scaled back as ApplyFIR scales it.
+inline int32_t FirScaled(int64_t acc) { return static_cast<int32_t>(acc / kFIRScale); }
 
 struct TFilter {
   TFilterMode FilterMode = kFilterFIRInterpolate;

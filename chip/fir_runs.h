@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "chip/fir.h"
-#include "chip/fir_window.h"
 
 namespace ay {
 

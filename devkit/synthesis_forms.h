@@ -8,46 +8,22 @@
 #include <vector>
 
 #include "chip/ay_chip.h"
-#include "chip/event_source.h"
+#include "chip/chip_synthesis.h"
 #include "chip/fir.h"
 #include "chip/levels.h"
+#include "chip/output_formats.h"
 #include "chip/resampler.h"
 #include "chip/timing.h"
+#include "devkit/reference_synthesis.h"
 
 namespace synthesis_forms {
 
 using namespace ay;
 
-// Tick by tick with no shortcut: every chip ticks, the constant and its
-// levels are added (the constant once for the mono sum).
-struct TPlainTicks {
-  TSoundChip* Chips;
-  size_t Count;
-  const TLevels& Levels;
-  int32_t Offset;
-
-  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t /*most*/) {
-    for (size_t c = 0; c < Count; ++c) {
-      ChipTick(Chips[c]);
-      left += Offset;
-      right += Offset;
-      MixStereo(Chips[c], left, right, Levels);
-    }
-    return 1;
-  }
-  uint32_t TickMono(int32_t& sum, uint32_t /*most*/) {
-    sum += Offset;
-    for (size_t c = 0; c < Count; ++c) {
-      ChipTick(Chips[c]);
-      MixMono(Chips[c], sum, Levels);
-    }
-    return 1;
-  }
-};
-
 // One synthesis: its chips, resampler and the bytes it has made.
 struct TWorld {
-  bool Events = false;
+  TSynthesisForm Form;          // from event to event, or the reference's
+  TReferenceSynthesis Reference;
   TSoundChip Chips[2];
   TResampler Resampler;
   std::vector<uint8_t> Buffer, Out;
@@ -77,15 +53,8 @@ inline void RunTicks(TWorld& w, const TSettings& s) {
   do {
     r.FrameInterrupted = false;
     r.SamplesMade = 0;
-    if (w.Events) {
-      TSoundChip* chips[2] = {&w.Chips[0], &w.Chips[1]};
-      TEventSource source(chips, s.Count, s.Levels, s.Offset);
-      Synthesize(s.Format, s.Filter.FilterMode, r, source, w.Buffer.data());
-      source.Finish();
-    } else {
-      TPlainTicks source{w.Chips, s.Count, s.Levels, s.Offset};
-      SynthesizeTickByTick(s.Format, s.Filter.FilterMode, r, source, w.Buffer.data());
-    }
+    TSoundChip* chips[2] = {&w.Chips[0], &w.Chips[1]};
+    SynthesizeChips(w.Form, s.Format, s.Filter.FilterMode, r, {chips, s.Count, &s.Levels, s.Offset}, w.Buffer.data());
     w.Out.insert(w.Out.end(), w.Buffer.begin(), w.Buffer.begin() + r.SamplesMade * bytes);
   } while (r.FrameInterrupted);
 }
@@ -147,7 +116,8 @@ TTrial RunTrial(Draw& draw, int steps, TVectorWidth widest = kVectorAvx512) {
   TWorld worlds[2];
   for (int w = 0; w < 2; ++w) {
     TWorld& world = worlds[w];
-    world.Events = w == 1;
+    world.Reference.Filter = &s.Filter;
+    if (w == 0) world.Form = ReferenceForm(world.Reference);
     world.Resampler.Runs.Widest = widest;
     for (TSoundChip& chip : world.Chips) ResetAYChip(chip);
     world.Resampler.SampleStep = SampleStepFor(rate, clock);

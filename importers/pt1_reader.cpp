@@ -15,6 +15,7 @@
 
 #include "core/image_text.h"
 #include "importers/cell_codes.h"
+#include "importers/companion_samples.h"
 #include "importers/fields.h"
 #include "importers/import_module.h"
 #include "importers/instruments.h"
@@ -87,13 +88,13 @@ uint16_t SampleOffset(const TSpeccyModule& image, int sample) {
 
 // What the decoding of all patterns shares: each channel's current sample
 // and ornament, the samples and ornaments used, and each ornament's
-// companion sample (0: none yet).
+// companion sample.
 struct TPT1Song {
   std::array<uint8_t, kChannels> Sample{};
   std::array<uint8_t, kChannels> Ornament{};
   std::array<bool, kPT1Samples + 1> SampleUsed{};
   std::array<bool, kOrnamentSlots> OrnamentUsed{};
-  std::array<uint8_t, kOrnamentSlots> Companion{};
+  TCompanionSamples Companions;
 };
 
 struct TPT1Pattern {
@@ -139,11 +140,9 @@ struct TPT1Pattern {
         channel.Skip = code - kCodeSkip;
       }
     }
-    // The first sample played with an ornament becomes its companion. A
-    // companion of 0 is none: a row played before the channel chose a
-    // sample leaves the ornament to the first sample after it.
-    uint8_t& companion = Song.Companion[ornament];
-    if (ornament != 0 && companion == 0) companion = sample;
+    // A row played before the channel chose a sample (0) leaves the
+    // ornament to the first sample after it.
+    Song.Companions.Note(ornament, sample);
   }
 };
 
@@ -174,7 +173,7 @@ void ReadPT1Ornaments(const TSpeccyModule& image, const TPT1Song& song, TModule&
     if (!song.OrnamentUsed[static_cast<size_t>(i)]) continue;
     int32_t length = kLoneOrnamentLength;
     int32_t loop = kLoneOrnamentLoop;
-    if (const uint8_t companion = song.Companion[static_cast<size_t>(i)]; companion != 0) {
+    if (const int32_t companion = song.Companions.Of(i); companion != TCompanionSamples::kNone) {
       const uint16_t sample = SampleOffset(image, companion);
       length = image.Byte(sample);
       loop = image.Byte(sample + 1u);

@@ -2,55 +2,7 @@
 
 #include <cmath>
 
-#include "chip/event_source.h"
-
 namespace {
-
-// The tick-by-tick form's source: every chip ticks once and adds its levels.
-// A chip's levels are mixed again only on the ticks where one of its
-// generators moved, and on the first tick of a run (the player may have
-// written its registers since the last one); otherwise they are the
-// previous tick's. Ticks in which no audible generator of any chip moves
-// repeat the value, so they are skipped in one step.
-struct TChipsSource {
-  ay::TSoundChip* const* Chips;
-  size_t Count;
-  const ay::TLevels& Levels;
-  bool Stale = true;
-  int32_t Left[kMaxPlayers] = {}, Right[kMaxPlayers] = {};
-
-  template <bool Stereo>
-  uint32_t Tick(int32_t& left, int32_t& right, uint32_t most) {
-    uint32_t quiet = most - 1;
-    for (size_t i = 0; i < Count; ++i) {
-      ay::TSoundChip& chip = *Chips[i];
-      if (ay::ChipTick(chip) || Stale) {
-        Left[i] = Right[i] = 0;
-        if constexpr (Stereo) {
-          ay::MixStereo(chip, Left[i], Right[i], Levels);
-        } else {
-          ay::MixMono(chip, Left[i], Levels);
-        }
-      }
-      left += Left[i];
-      right += Right[i];
-      if (quiet > 0) {
-        const uint32_t q = ay::QuietTicks(chip, Levels);
-        quiet = q < quiet ? q : quiet;
-      }
-    }
-    Stale = false;
-    if (quiet > 0) {
-      for (size_t i = 0; i < Count; ++i) ay::SkipQuietTicks(*Chips[i], quiet);
-    }
-    return 1 + quiet;
-  }
-  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t most) { return Tick<true>(left, right, most); }
-  uint32_t TickMono(int32_t& sum, uint32_t most) {
-    int32_t unused = 0;
-    return Tick<false>(sum, unused, most);
-  }
-};
 
 // The records the visualisation ring takes of the interactive players.
 std::vector<TVisState> VisStatesOf(const std::vector<PPlayer>& players) {
@@ -86,15 +38,8 @@ void VisTicks(TBufferMaker& bm, int32_t samples) {
 void Synthesize(TBufferMaker& bm, void* buffer) {
   const int32_t before = bm.Resampler.SamplesMade;
   bm.Resampler.SampleStep = bm.Settings.SampleStep;
-  const ay::TFilterMode mode = bm.Settings.Filter.FilterMode;
-  if (bm.TickByTick) {
-    TChipsSource source{bm.ChipStates.data(), bm.ChipStates.size(), bm.Levels};
-    ay::SynthesizeTickByTick(bm.Synthesizer, mode, bm.Resampler, source, buffer);
-  } else {
-    ay::TEventSource source(bm.ChipStates.data(), bm.ChipStates.size(), bm.Levels);
-    ay::Synthesize(bm.Synthesizer, mode, bm.Resampler, source, buffer);
-    source.Finish();
-  }
+  const ay::TChipMix mix{bm.ChipStates.data(), bm.ChipStates.size(), &bm.Levels, 0};
+  ay::SynthesizeChips(bm.Form, bm.Synthesizer, bm.Settings.Filter.FilterMode, bm.Resampler, mix, buffer);
   VisTicks(bm, bm.Resampler.SamplesMade - before);
 }
 

@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "chip/chip_synthesis.h"
 #include "chip/levels.h"
+#include "chip/output_formats.h"
 #include "chip/resampler.h"
 #include "core/player.h"
 #include "render/emulated_chip.h"
@@ -33,9 +35,7 @@ struct TBufferMaker {
   bool AllEnded = false;      // every player had finished at the last frame step
   bool RenderFirst = false;   // render a frame before the next player step
   ay::TOutputFormat Synthesizer = ay::TOutputFormat::Stereo16;
-  // Synthesis tick by tick instead of from event to event: the same bytes,
-  // slower; the reference of the tests and benchmarks.
-  bool TickByTick = false;
+  ay::TSynthesisForm Form;    // from event to event unless a test puts another in its place
   ay::TLevels Levels;
   ay::TResampler Resampler;   // timing, window, FIR history, buffer counts
   TVisRing VisRing;           // fed only when Interactive

@@ -1,44 +1,6 @@
 #include "z80player/voice_synth.h"
 
-#include "chip/event_source.h"
-
 namespace chipvoice {
-
-namespace {
-
-// The tick-by-tick form's source: every chip in use ticks once and adds the
-// beeper level and its channels' levels.
-struct TVoiceTicks {
-  TVoiceSynth& V;
-
-  // One tick at a time: the value of each tick is computed.
-  uint32_t TickStereo(int32_t& left, int32_t& right, uint32_t /*most*/) {
-    TickChip(V.Chips[0].Chip, left, right);
-    if (V.TwoChips) TickChip(V.Chips[1].Chip, left, right);
-    return 1;
-  }
-  uint32_t TickMono(int32_t& sum, uint32_t /*most*/) {
-    ay::ChipTick(V.Chips[0].Chip);
-    sum += V.BeeperLevel;
-    ay::MixMono(V.Chips[0].Chip, sum, V.Levels);
-    if (V.TwoChips) {
-      ay::ChipTick(V.Chips[1].Chip);
-      ay::MixMono(V.Chips[1].Chip, sum, V.Levels);
-    }
-    return 1;
-  }
-  // The beeper is part of every chip's contribution.
-  void TickChip(ay::TSoundChip& chip, int32_t& left, int32_t& right) {
-    ay::ChipTick(chip);
-    int32_t l = V.BeeperLevel;
-    int32_t r = V.BeeperLevel;
-    ay::MixStereo(chip, l, r, V.Levels);
-    left += l;
-    right += r;
-  }
-};
-
-}  // namespace
 
 void SynthesizerStereo16(TVoiceSynth& v) {
   ay::TResampler& r = v.Resampler;
@@ -46,15 +8,9 @@ void SynthesizerStereo16(TVoiceSynth& v) {
     r.FrameInterrupted = true;
     return;
   }
-  if (v.TickByTick) {
-    TVoiceTicks ticks{v};
-    ay::SynthesizeTickByTick(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, ticks, v.SampleBuffer.get());
-    return;
-  }
   ay::TSoundChip* chips[kChipCount] = {&v.Chips[0].Chip, &v.Chips[1].Chip};
-  ay::TEventSource events(chips, v.TwoChips ? 2 : 1, v.Levels, v.BeeperLevel);
-  ay::Synthesize(ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, events, v.SampleBuffer.get());
-  events.Finish();
+  const ay::TChipMix mix{chips, v.TwoChips ? size_t{2} : size_t{1}, &v.Levels, v.BeeperLevel};
+  ay::SynthesizeChips(v.Form, ay::TOutputFormat::Stereo16, v.Filter.FilterMode, r, mix, v.SampleBuffer.get());
 }
 
 void SynthesizeToTState(TVoiceSynth& v, int32_t tstate) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "chip/ay_chip.h"
+#include "chip/chip_synthesis.h"
 #include "chip/fir.h"
 #include "chip/levels.h"
 #include "chip/resampler.h"
@@ -50,9 +51,6 @@ struct TVoiceSynth {
   uint8_t BeeperAmplitude = 146;
   uint8_t BeeperHeadroom = 146;
   bool FilterEnabled = true;
-  // Synthesis tick by tick instead of from event to event: the same bytes,
-  // slower; the reference of the tests and benchmarks.
-  bool TickByTick = false;
 
   // Chips, levels, beeper.
   TVoiceChip Chips[kChipCount];
@@ -65,6 +63,7 @@ struct TVoiceSynth {
   // Filter, resampler and output.
   ay::TFilter Filter;
   ay::TResampler Resampler;
+  ay::TSynthesisForm Form;  // from event to event unless a test puts another in its place
   int32_t LastTState = 0;  // Z80 T-state the synthesis has reached
   // Room for kBufferLength samples, left uninitialised: a frame touches
   // only its first few kilobytes.

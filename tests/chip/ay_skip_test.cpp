@@ -3,6 +3,7 @@
 #include <random>
 
 #include "chip/ay_chip.h"
+#include "devkit/quiet_ticks.h"
 #include "random_chip.h"
 
 using namespace ay;

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "chip/fir.h"
-#include "chip/fir_window.h"
+#include "devkit/fir_window.h"
 
 using namespace ay;
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "chip/fir.h"
+#include "chip/output_formats.h"
 #include "chip/resampler.h"
+#include "chip/resampler_runs.h"
+#include "devkit/reference_synthesis.h"
 
 using namespace ay;
 
@@ -56,10 +59,16 @@ struct TConstantSource {
 enum class TForm { TickByTick, ByRuns };
 constexpr TForm kForms[] = {TForm::TickByTick, TForm::ByRuns};
 
+// A resampler with the tick-by-tick form's filter window beside it.
+struct TTestResampler : TResampler {
+  TReferenceSynthesis Reference;
+};
+
 template <class Source>
-void SynthesizeForm(TForm form, TOutputFormat format, TFilterMode mode, TResampler& r, Source& source, void* buffer) {
+void SynthesizeForm(TForm form, TOutputFormat format, TFilterMode mode, TTestResampler& r, Source& source,
+                    void* buffer) {
   if (form == TForm::TickByTick) {
-    SynthesizeTickByTick(format, mode, r, source, buffer);
+    SynthesizeTickByTick(r.Reference, format, mode, r, source, buffer);
   } else {
     TTicksAsRuns<Source> runs{source};
     Synthesize(format, mode, r, runs, buffer);
@@ -70,8 +79,9 @@ int32_t SampleStepFor(int32_t rate) {
   return static_cast<int32_t>(std::llrint((8192.0 / rate) * kClock));
 }
 
-TResampler Prepared(int32_t rate, const TFilter& filter, int32_t bufferLength) {
-  TResampler r;
+TTestResampler Prepared(int32_t rate, const TFilter& filter, int32_t bufferLength) {
+  TTestResampler r;
+  r.Reference.Filter = &filter;
   r.SampleStep = SampleStepFor(rate);
   ResetFilterHistory(filter, r);
   ResetResampler(r);
@@ -85,7 +95,7 @@ std::vector<uint8_t> Render(TForm form, int32_t rate, TOutputFormat format, int3
                             int32_t spike = 0) {
   TFilter filter;
   SetupFilter(true, rate, kClock, filter);
-  TResampler r = Prepared(rate, filter, bufferLength);
+  TTestResampler r = Prepared(rate, filter, bufferLength);
   TPatternSource source;
   source.Spike = spike;
   const int bytes = format == TOutputFormat::Stereo16 ? 4 : format == TOutputFormat::Mono8 ? 1 : 2;
@@ -116,7 +126,7 @@ TEST(Resampler, A48000FrameGives960Or961Samples) {
   for (TForm form : kForms) {
     TFilter filter;
     SetupFilter(true, 48000, kClock, filter);
-    TResampler r = Prepared(48000, filter, 1 << 20);
+    TTestResampler r = Prepared(48000, filter, 1 << 20);
     std::vector<uint8_t> buffer(4u << 20);
     TConstantSource source{1000};
     int32_t before = 0;
@@ -140,7 +150,7 @@ TEST(Resampler, A8192SampleBufferCutsTheNinthFrame) {
   for (TForm form : kForms) {
     TFilter filter;
     SetupFilter(true, 48000, kClock, filter);
-    TResampler r = Prepared(48000, filter, 8192);
+    TTestResampler r = Prepared(48000, filter, 8192);
     std::vector<uint8_t> buffer(4 * 8192);
     TConstantSource source{1000};
     int frames = 0;
@@ -167,7 +177,7 @@ TEST(Resampler, FirstSampleAfterSampleStepTicks) {
   for (TForm form : kForms) {
     TFilter filter;
     SetupFilter(false, 48000, kClock, filter);
-    TResampler r = Prepared(48000, filter, 100);
+    TTestResampler r = Prepared(48000, filter, 100);
     std::vector<uint8_t> buffer(400);
     TConstantSource source{500};
     r.FrameTicks = uint64_t{4} << 32;  // 4 ticks: 302,660 needs 5
@@ -188,7 +198,7 @@ TEST(Resampler, FractionOfATickCarriesOver) {
   for (TForm form : kForms) {
     TFilter filter;
     SetupFilter(false, 48000, kClock, filter);
-    TResampler r = Prepared(48000, filter, 100);
+    TTestResampler r = Prepared(48000, filter, 100);
     std::vector<uint8_t> buffer(400);
     TConstantSource source{0};
     r.FrameTicks = (uint64_t{3} << 32) | 0x80000000u;
@@ -203,7 +213,8 @@ TEST(Resampler, HighRatesRepeatTheAverage) {
     TFilter filter;
     SetupFilter(true, 192000, 1000000, filter);
     ASSERT_EQ(filter.FilterMode, kFilterAverage);
-    TResampler r;
+    TTestResampler r;
+    r.Reference.Filter = &filter;
     r.SampleStep = static_cast<int32_t>(std::llrint((8192.0 / 192000) * 1000000));
     ResetResampler(r);
     r.BufferLength = 1000;

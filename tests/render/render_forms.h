@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "devkit/reference_synthesis.h"
 #include "frontend/load_module.h"
 #include "render/buffer_maker.h"
 #include "render/sound_settings.h"
@@ -36,8 +37,9 @@ inline std::string Describe(const TRenderSetup& s, size_t chips) {
 inline std::vector<uint8_t> RenderModules(const std::vector<PModule>& modules, const TRenderSetup& s,
                                           double seconds, bool tickByTick) {
   TBufferMaker bm;
+  ay::TReferenceSynthesis reference{&bm.Settings.Filter};
+  if (tickByTick) bm.Form = ay::ReferenceForm(reference);
   InitRenderSettings(bm, s.Chip, s.Rate, s.Allocation);
-  bm.TickByTick = tickByTick;
   SetChannelCount(bm, s.Channels);
   SetBitRate(bm, s.Bits);
   SelectSynthesizer(bm);

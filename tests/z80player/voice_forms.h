@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "devkit/reference_synthesis.h"
 #include "devkit/register_frames.h"
 #include "frontend/load_module.h"
 #include "runtime/run_error.h"
@@ -28,8 +29,9 @@ inline std::vector<uint8_t> RenderAYSong(const chipvoice::TAYImage& image, const
                                          const std::string& chip, int32_t frames, bool tickByTick) {
   using namespace chipvoice;
   TVoiceSynth voice;
+  ay::TReferenceSynthesis reference{&voice.Filter};
+  if (tickByTick) voice.Form = ay::ReferenceForm(reference);
   InitRenderer(voice, chip, 48000, kSpectrumClock);
-  voice.TickByTick = tickByTick;
   TPortState ports;
   auto cpu = std::make_unique<TZ80>();
   LoadAYSong(*cpu, ports, voice, image, song);
@@ -75,8 +77,9 @@ inline std::vector<uint8_t> RenderFrameFiles(const std::vector<std::vector<uint8
                                              int32_t rate, bool tickByTick) {
   using namespace chipvoice;
   TVoiceSynth voice;
+  ay::TReferenceSynthesis reference{&voice.Filter};
+  if (tickByTick) voice.Form = ay::ReferenceForm(reference);
   InitRenderer(voice, chip, rate, kSpectrumClock);
-  voice.TickByTick = tickByTick;
   std::vector<std::istringstream> streams;
   for (const auto& f : files) streams.emplace_back(std::string(f.begin(), f.end()));
   std::vector<std::istream*> inputs;

@@ -1,9 +1,10 @@
-// The FIR filter in the form the synthesis loop uses: the tick values of
-// each side go into a mirrored ring (every value is stored twice, Size
-// apart), so that the newest N values always lie side by side and filtering
-// is one dot product with the reversed kernel. Pushing a value and filtering
-// are separate steps, so a caller filters only the ticks whose output it
-// reads. Integer arithmetic makes the result exactly that of ApplyFIR.
+// The FIR filter in the form the tick-by-tick synthesis uses
+// (reference_synthesis.h): the tick values of each side go into a mirrored
+// ring (every value is stored twice, Size apart), so that the newest N
+// values always lie side by side and filtering is one dot product with the
+// reversed kernel. Pushing a value and filtering are separate steps, so a
+// caller filters only the ticks whose output it reads. Integer arithmetic
+// makes the result exactly that of ApplyFIR.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -42,8 +43,6 @@ struct TFirSums {
   int64_t Before = 0;
 };
 TFirSums FirDot(const int32_t* oldest, const int32_t* reversed, int32_t taps);
-
-inline int32_t FirScaled(int64_t acc) { return static_cast<int32_t>(acc / kFIRScale); }
 
 // The filtered values of the newest tick and of the one before it, as
 // ApplyFIR returned them for those ticks.

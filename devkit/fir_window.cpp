@@ -1,4 +1,4 @@
-#include "chip/fir_window.h"
+#include "devkit/fir_window.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
