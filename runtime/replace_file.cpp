@@ -49,15 +49,16 @@ TOutputFile::TOutputFile(const std::string& path) : path_(path) {
   std::error_code error;
   // The system follows every link here, /proc's links to open descriptors
   // (pipes, sockets) included, which FollowLinks cannot read as paths.
-  if (const fs::file_status reached = fs::status(path, error);
-      fs::exists(reached) && !fs::is_regular_file(reached)) {
+  const fs::file_status reached = fs::status(path, error);
+  if (fs::exists(reached) && !fs::is_regular_file(reached)) {
     OpenDirectly();
     return;
   }
+  // A regular file (or none yet): replaced at the end of its links, which is
+  // the file `reached` describes.
   target_ = FollowLinks(path);
-  const fs::file_status status = fs::status(target_, error);
-  keepPermissions_ = fs::exists(status);
-  permissions_ = status.permissions();
+  keepPermissions_ = fs::exists(reached);
+  permissions_ = reached.permissions();
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   file_ = CreateTemporary(folder, temporary_);
   if (file_ == nullptr) throw TRunError("cannot create a temporary file beside \"" + path_ + "\"");
