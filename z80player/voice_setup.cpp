@@ -24,8 +24,7 @@ void CheckSettings(int32_t rate, int32_t clock) {
   const std::string pair = "sample rate " + std::to_string(rate) + " and chip clock " + std::to_string(clock);
   if (rate < 1 || rate > kMaxSampleRate)
     throw TRunError("sample rate " + std::to_string(rate) + " is outside 1.." + std::to_string(kMaxSampleRate));
-  // Worked out in double first: the step of a low rate outgrows 32 bits.
-  const double step = std::nearbyint((8192.0 / rate) * clock);
+  const double step = std::nearbyint(ay::ExactSampleStep(rate, clock));
   if (step < 1) throw TRunError(pair + ": the clock is too slow for the rate");
   if (step > ay::kMaxSampleStep) throw TRunError(pair + ": the rate is too low for the clock");
   const ay::TFilter filter = FilterFor(true, rate, clock);
