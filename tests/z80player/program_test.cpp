@@ -108,7 +108,7 @@ TEST(Program, SettingsAtTheEdgesRender) {
   const std::string out = OutputPath("edge.raw");
   const Case cases[] = {
       {"lowest rate", {"frames", "YM", "1", "131064", out, RegsFile("long.regs", 3000)}, 3000, 1},
-      {"lowest clock", {"frames", "YM", "8000", "1", out, regs}, 2, 8000},
+      {"lowest clock", {"frames", "YM", "8000", "201", out, regs}, 2, 8000},
       {"lowest rate with a filter of one tap", {"frames", "AY", "1", "15576", out, regs}, 2, 1},
       {"highest rate", {"frames", "YM", "52428800", "1773400", out, regs}, 2, 52428800},
       {"highest clock", {"frames", "YM", "52428800", "419430407", out, regs}, 2, 52428800},
@@ -139,6 +139,7 @@ TEST(Program, RejectedCommandLinesCreateNoOutput) {
       {"rate above 52428800", {"frames", "AY", "52428801", "1773400", out, regs}},
       {"rate not a number", {"frames", "AY", "48k", "1773400", out, regs}},
       {"clock of 0", {"frames", "AY", "8000", "0", out, regs}},
+      {"clock of no whole tick a frame", {"frames", "AY", "8000", "200", out, regs}},
       {"rate too low for the clock", {"frames", "AY", "1", "131065", out, regs}},
       {"filter of no taps", {"frames", "AY", "1", "16", out, regs}},
       {"clock too fast for a filter", {"frames", "AY", "52428800", "419430408", out, regs}},
