@@ -10,7 +10,9 @@
 
 namespace chipvoice {
 
-// The samples of one 1/50-second frame fit the sample buffer up to this rate.
+// The highest sample rate. A 1/50-second frame there makes about a buffer's
+// worth of samples, at some clocks up to half as much again: a frame that
+// does not fit is written out a full buffer at a time.
 constexpr int32_t kMaxSampleRate = 52428800;
 constexpr int32_t kSpectrumClock = 1773400;
 constexpr int32_t kCPCClock = 1000000;
