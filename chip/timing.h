@@ -16,9 +16,15 @@ constexpr int32_t kTickTime = 65536;  // one tick in 16.16
 // 32 bits (a sample at least every 16,383 ticks).
 constexpr int32_t kMaxSampleStep = 16383 * kTickTime;
 
-// Ticks per output sample in 16.16: clock / 8 / rate x 65536.
+// Ticks per output sample in 16.16, unrounded: clock / 8 / rate x 65536.
+// In double, as the step of a low rate outgrows 32 bits.
+inline double ExactSampleStep(int32_t sampleRate, int32_t ayFrequency) {
+  return (8192.0 / sampleRate) * ayFrequency;
+}
+
+// The sample step the resampler runs at: the exact one rounded.
 inline int32_t SampleStepFor(int32_t sampleRate, int32_t ayFrequency) {
-  return static_cast<int32_t>(std::nearbyint((8192.0 / sampleRate) * ayFrequency));
+  return static_cast<int32_t>(std::nearbyint(ExactSampleStep(sampleRate, ayFrequency)));
 }
 
 // Ticks per frame at a frame rate given in thousandths of a hertz.

@@ -96,14 +96,8 @@ void LoadAYSong(TZ80& cpu, TPortState& ports, TVoiceSynth& voice, const TAYImage
   cpu.FrmMain.CallbackContext = &voice;
 }
 
-void FlushSampleBuffer(TVoiceSynth& voice, const TSampleSink& sink) {
-  ay::TResampler& r = voice.Resampler;
-  if (r.SamplesMade > 0)
-    sink(voice.SampleBuffer.get(), static_cast<size_t>(kBytesPerSample) * r.SamplesMade);
-  r.SamplesMade = 0;
-}
-
 void PlayAYFrames(TZ80& cpu, TVoiceSynth& voice, int32_t frames, const TSampleSink& sink) {
+  const TSinkInstalled installed(voice, sink);
   for (int32_t f = 0; f < frames; ++f) {
     while (cpu.TStateCounter < kFrameTStates) Z80Step(cpu);
     cpu.TStateCounter -= kFrameTStates;

@@ -7,7 +7,6 @@
 // samples made are handed on after every frame.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "z80player/ay_file.h"
 #include "z80player/ports.h"
@@ -18,9 +17,6 @@ namespace chipvoice {
 
 constexpr int32_t kDefaultSongFrames = 15000;
 
-// Receives the bytes of the samples made in one frame.
-using TSampleSink = std::function<void(const uint8_t* bytes, size_t count)>;
-
 // Frames to render: the command line's count, or the song's length when
 // that is 0, or 15,000 when the song gives none either.
 int32_t SongFrames(const TAYSong& song, int32_t requested);
@@ -30,10 +26,8 @@ int32_t SongFrames(const TAYSong& song, int32_t requested);
 void LoadAYSong(TZ80& cpu, TPortState& ports, TVoiceSynth& voice, const TAYImage& image,
                 const TAYSong& song);
 
-// Runs the frames (none when frames is 0 or less).
+// Runs the frames (none when frames is 0 or less), handing the samples to
+// the sink after every frame and whenever the buffer fills.
 void PlayAYFrames(TZ80& cpu, TVoiceSynth& voice, int32_t frames, const TSampleSink& sink);
-
-// Hands the samples made so far to the sink and empties the buffer.
-void FlushSampleBuffer(TVoiceSynth& voice, const TSampleSink& sink);
 
 }  // namespace chipvoice

@@ -28,6 +28,7 @@ bool ReadRecord(std::istream& in, TRecord& record) {
 }  // namespace
 
 void RenderRegisterDumps(TVoiceSynth& voice, const std::vector<std::istream*>& files, const TSampleSink& sink) {
+  const TSinkInstalled installed(voice, sink);
   voice.TwoChips = files.size() == 2;
   const size_t chips = std::min(files.size(), kMaxFrameFiles);
   std::vector<bool> ended(chips, false);

@@ -24,10 +24,11 @@ void CheckSettings(int32_t rate, int32_t clock) {
   const std::string pair = "sample rate " + std::to_string(rate) + " and chip clock " + std::to_string(clock);
   if (rate < 1 || rate > kMaxSampleRate)
     throw TRunError("sample rate " + std::to_string(rate) + " is outside 1.." + std::to_string(kMaxSampleRate));
-  // Worked out in double first: the step of a low rate outgrows 32 bits.
-  const double step = std::nearbyint((8192.0 / rate) * clock);
+  const double step = std::nearbyint(ay::ExactSampleStep(rate, clock));
   if (step < 1) throw TRunError(pair + ": the clock is too slow for the rate");
   if (step > ay::kMaxSampleStep) throw TRunError(pair + ": the rate is too low for the clock");
+  if (ay::TicksPerFrameFor(clock, kInterruptFrequency) < 1)
+    throw TRunError("chip clock " + std::to_string(clock) + " makes no whole chip tick in a frame");
   const ay::TFilter filter = FilterFor(true, rate, clock);
   if (filter.FilterMode != ay::kFilterAverage && filter.FIRKernel.empty())
     throw TRunError(pair + " give a filter of no taps");
@@ -73,7 +74,7 @@ void ResetAYChip(TVoiceSynth& v, int32_t index, bool clearRegisters) {
 void InitRenderer(TVoiceSynth& v, const std::string& chip, int32_t rate, int32_t clock) {
   v.SampleRate = rate;
   v.Z80Clock = kZ80Clock;
-  v.InterruptFrequency = 50000;
+  v.InterruptFrequency = kInterruptFrequency;
   v.ChipType = chip == "AY" ? ay::AY_Chip : ay::YM_Chip;
   v.Preamp = 127;
   v.BeeperAmplitude = kBeeperWeight;

@@ -10,17 +10,21 @@
 
 namespace chipvoice {
 
-// The samples of one 1/50-second frame fit the sample buffer up to this rate.
+// The highest sample rate. A 1/50-second frame there makes about a buffer's
+// worth of samples, at some clocks up to half as much again: a frame that
+// does not fit is written out a full buffer at a time.
 constexpr int32_t kMaxSampleRate = 52428800;
 constexpr int32_t kSpectrumClock = 1773400;
 constexpr int32_t kCPCClock = 1000000;
 constexpr int32_t kZ80Clock = 3494400;
 constexpr int32_t kFrameTStates = 69888;
+constexpr int32_t kInterruptFrequency = 50000;  // thousandths of a hertz
 
 // Fails unless the synthesis can serve the pair: a rate of 1..52,428,800
 // Hz, a sample step (16.16 ticks per sample) of 1 to ay::kMaxSampleStep,
-// and, where the clock's tick rate lies above the sample rate, a FIR kernel
-// of at least one tap. No other range applies.
+// a frame of at least one tick (a clock of 201 Hz and up), and, where the
+// clock's tick rate lies above the sample rate, a FIR kernel of at least
+// one tap. No other range applies.
 void CheckSettings(int32_t rate, int32_t clock);
 
 // Settings, levels, filter and both chips for a run; the chip is the AY

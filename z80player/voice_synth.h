@@ -11,12 +11,19 @@
 // handlers reach it through the processor's context. Left out: the mono and
 // 8-bit outputs and the visualisation records, which no program uses.
 //
+// The buffer holds kBufferLength samples. While a run's sink is installed,
+// a buffer that fills is handed to the sink and the synthesis goes on, so
+// a frame or catch-up of more samples than the buffer holds is never cut
+// short; without a sink it stops there, leaving the frame interrupted.
+//
 // A clock change mid-run (a song found to be for the CPC) clears the FIR
 // delay lines; the resampler then takes the next sample's two tick values
 // from the cleared lines, so the one sample made right at the switch may
 // differ from one made with the values of before the change.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "chip/ay_chip.h"
@@ -30,6 +37,9 @@ namespace chipvoice {
 constexpr int32_t kBufferLength = 1048576;  // samples (stereo pairs)
 constexpr int32_t kBytesPerSample = 4;      // 16-bit left, 16-bit right
 constexpr int32_t kChipCount = 2;
+
+// Receives the bytes of samples made, in order.
+using TSampleSink = std::function<void(const uint8_t* bytes, size_t count)>;
 
 // One chip and the register number last selected through the ports.
 struct TVoiceChip {
@@ -68,11 +78,25 @@ struct TVoiceSynth {
   // Room for kBufferLength samples, left uninitialised: a frame touches
   // only its first few kilobytes.
   std::unique_ptr<uint8_t[]> SampleBuffer;
+  TSampleSink Sink;  // takes full buffers; set for a run by TSinkInstalled
 };
 
+// Installs a sink for the life of the object and removes it after.
+struct TSinkInstalled {
+  TSinkInstalled(TVoiceSynth& voice, const TSampleSink& sink) : Voice(voice) { Voice.Sink = sink; }
+  ~TSinkInstalled() { Voice.Sink = nullptr; }
+  TSinkInstalled(const TSinkInstalled&) = delete;
+  TSinkInstalled& operator=(const TSinkInstalled&) = delete;
+  TVoiceSynth& Voice;
+};
+
+// Hands the samples made so far to the sink and empties the buffer.
+void FlushSampleBuffer(TVoiceSynth& voice, const TSampleSink& sink);
+
 // Runs the resampler over FrameTicks' whole ticks (the fraction stays), into
-// SampleBuffer from sample SamplesMade on. With the buffer full it runs
-// nothing and leaves the frame interrupted: it never writes past the buffer.
+// SampleBuffer from sample SamplesMade on, handing each full buffer to the
+// sink. Without a sink, once the buffer is full it runs nothing more and
+// leaves the frame interrupted: it never writes past the buffer.
 void SynthesizerStereo16(TVoiceSynth& v);
 
 // Brings the synthesis up to Z80 T-state tstate of the current frame.

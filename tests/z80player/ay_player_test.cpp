@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ay_pack.h"
+#include "chip/timing.h"
 #include "support/testdata.h"
 #include "voice_test_util.h"
 #include "z80player/ports.h"
@@ -42,11 +43,13 @@ struct TRun {
   uint8_t Reg(int r) const { return Voice.Chips[0].Chip.Registers.Index[r]; }
 };
 
-std::unique_ptr<TRun> Play(const TPackSong& song, int32_t frames, int32_t rate = 48000) {
+std::unique_ptr<TRun> Play(const TPackSong& song, int32_t frames, int32_t rate = 48000,
+                           int32_t bufferLength = kBufferLength) {
   auto run = std::make_unique<TRun>();
   const auto bytes = PackAY({song});
   const TAYImage image = TAYImage::FromBytes(bytes.data(), bytes.size());
   InitRenderer(run->Voice, "AY", rate, kSpectrumClock);
+  run->Voice.Resampler.BufferLength = bufferLength;
   LoadAYSong(*run->Cpu, run->Ports, run->Voice, image, ReadAYSong(image, 0));
   PlayAYFrames(*run->Cpu, run->Voice, frames, run->Out.Sink());
   return run;
@@ -203,6 +206,36 @@ TEST(AYPlayer, SharedTestFilesRenderEverySongToExactLength) {
       EXPECT_LE(samples, SamplesAfterTicks(ticks + 2, 302660)) << c.file << " song " << s;
       EXPECT_EQ(out.Bytes.size() % 4, 0u);
       EXPECT_EQ(voice.AYClock, kSpectrumClock);
+    }
+  }
+}
+
+// At the highest rate a frame makes more samples than the buffer holds
+// (4433.5 ticks at a step of 277 / 65,536): every frame and every catch-up
+// makes all of them. The ticks run are those of the T-states run, the
+// last instruction's overrun included.
+TEST(AYPlayer, FramesLargerThanTheBufferMakeAllTheirSamples) {
+  constexpr int32_t kRate = 52428800;
+  constexpr int32_t kFrames = 3;
+  auto run = Play(FixtureSong("spectrum"), kFrames, kRate);
+  const int32_t step = ay::SampleStepFor(kRate, kSpectrumClock);
+  ASSERT_EQ(step, 277);
+  const uint64_t tstates = uint64_t{kFrames} * kFrameTStates + static_cast<uint64_t>(run->Cpu->TStateCounter);
+  const auto ticks = static_cast<int64_t>((tstates * run->Voice.TicksPerTState) >> 32);
+  ASSERT_GT(SamplesAfterTicks(ticks, step), int64_t{kFrames} * kBufferLength);
+  EXPECT_EQ(static_cast<int64_t>(run->Out.Samples()), SamplesAfterTicks(ticks, step));
+  EXPECT_GT(run->Out.Peak(), 1000);
+}
+
+// However small the buffer, the output is the same bytes, chip writes and
+// beeper changes in the middle of a frame included.
+TEST(AYPlayer, TheBufferLengthChangesNoOutputByte) {
+  for (const char* name : {"spectrum", "beeper", "cpc"}) {
+    const auto whole = Play(FixtureSong(name), 6);
+    for (int32_t length : {1, 97, 960}) {
+      const auto cut = Play(FixtureSong(name), 6, 48000, length);
+      EXPECT_EQ(cut->Out.Bytes, whole->Out.Bytes) << name << " " << length;
+      EXPECT_FALSE(cut->Voice.Resampler.FrameInterrupted) << name << " " << length;
     }
   }
 }

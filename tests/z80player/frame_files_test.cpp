@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "chip/timing.h"
 #include "voice_test_util.h"
 #include "z80player/voice_setup.h"
 #include "z80player/voice_synth.h"
@@ -49,8 +50,10 @@ std::vector<uint8_t> Repeat(const std::vector<uint8_t>& record, size_t n) {
 // Each test owns the sound side of its runs; a render starts it afresh.
 class FrameFiles : public ::testing::Test {
  protected:
-  TCapture Render(const std::vector<std::vector<uint8_t>>& files, int32_t rate = 48000) {
+  TCapture Render(const std::vector<std::vector<uint8_t>>& files, int32_t rate = 48000,
+                  int32_t bufferLength = kBufferLength) {
     InitRenderer(Voice, "YM", rate, 1773400);
+    Voice.Resampler.BufferLength = bufferLength;
     TCapture capture;
     RenderFrom(Voice, files, capture);
     return capture;
@@ -155,4 +158,35 @@ TEST_F(FrameFiles, LowRatesAverageAndStillMakeEveryFrame) {
   EXPECT_EQ(c.FrameSamples.size(), 50u);
   EXPECT_EQ(static_cast<int64_t>(c.Samples()),
             SamplesAfterTicks(50 * 4434, Voice.Resampler.SampleStep));
+}
+
+// At the highest rate the step 277.09 rounds to 277 and a frame of 4434
+// ticks makes about 1,049,000 samples, more than the buffer holds: every
+// frame still makes all of its samples, the buffer written out as it fills.
+TEST_F(FrameFiles, FramesLargerThanTheBufferMakeAllTheirSamples) {
+  constexpr int32_t kRate = 52428800;
+  constexpr int32_t kFrames = 4;
+  TCapture c = Render({Repeat(Record(100, 15), kFrames)}, kRate);
+  const int32_t step = ay::SampleStepFor(kRate, 1773400);
+  ASSERT_EQ(step, 277);
+  ASSERT_GT(SamplesAfterTicks(4434, step), kBufferLength);
+  EXPECT_EQ(static_cast<int64_t>(c.Samples()), SamplesAfterTicks(kFrames * 4434, step));
+  EXPECT_GT(c.Peak(), 1000);
+}
+
+// However small the buffer, the output is the same bytes: a frame the full
+// buffer cuts short goes on where it stopped.
+TEST_F(FrameFiles, TheBufferLengthChangesNoOutputByte) {
+  auto song = Repeat(Record(100, 15, 8), 3);
+  const auto more = Repeat(Record(37, 16, 10), 3);
+  song.insert(song.end(), more.begin(), more.end());
+  for (int32_t rate : {48000, 22050}) {
+    const TCapture whole = Render({song}, rate);
+    ASSERT_EQ(whole.FrameSamples.size(), 6u);
+    for (int32_t length : {1, 97, 960}) {
+      const TCapture cut = Render({song}, rate, length);
+      EXPECT_EQ(cut.Bytes, whole.Bytes) << rate << " " << length;
+      EXPECT_FALSE(Voice.Resampler.FrameInterrupted);
+    }
+  }
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "ay_pack.h"
+#include "chip/timing.h"
+#include "voice_test_util.h"
+#include "z80player/voice_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -95,36 +98,45 @@ TEST(Program, AYModeRendersTheSongLength) {
 }
 
 // The edges of what the synthesis serves render (under the sanitizers in
-// the test build): the samples of a frame are rate / 50, cut at the
-// 1,048,576-sample buffer.
+// the test build). A register frame makes the samples of its whole ticks
+// (clock / 400, rounded); an ".ay" frame about rate / 50, within the
+// rounding of the sample step. No frame is cut at the sample buffer.
 TEST(Program, SettingsAtTheEdgesRender) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    uint64_t frames, rate;
+    int64_t frames, rate, clock;  // clock 0: ".ay" mode
   };
   const std::string regs = RegsFile("edge.regs", 2);
   const std::string song = SpectrumSong("edge.ay");
   const std::string out = OutputPath("edge.raw");
   const Case cases[] = {
-      {"lowest rate", {"frames", "YM", "1", "131064", out, RegsFile("long.regs", 3000)}, 3000, 1},
-      {"lowest clock", {"frames", "YM", "8000", "1", out, regs}, 2, 8000},
-      {"lowest rate with a filter of one tap", {"frames", "AY", "1", "15576", out, regs}, 2, 1},
-      {"highest rate", {"frames", "YM", "52428800", "1773400", out, regs}, 2, 52428800},
-      {"highest clock", {"frames", "YM", "52428800", "419430407", out, regs}, 2, 52428800},
-      {"highest clock with a filter", {"frames", "AY", "48000", "349999999", out, regs}, 2, 48000},
-      {".ay lowest rate", {"ay", "AY", "14", song, "0", "200", out}, 200, 14},
-      {".ay highest rate", {"ay", "YM", "52428800", song, "0", "2", out}, 2, 52428800},
+      {"lowest rate", {"frames", "YM", "1", "131064", out, RegsFile("long.regs", 3000)}, 3000, 1, 131064},
+      {"lowest clock", {"frames", "YM", "8000", "201", out, regs}, 2, 8000, 201},
+      {"lowest rate with a filter of one tap", {"frames", "AY", "1", "15576", out, regs}, 2, 1, 15576},
+      {"highest rate", {"frames", "YM", "52428800", "1773400", out, regs}, 2, 52428800, 1773400},
+      // A step of 1.4998 rounded to 1: a frame of 24 ticks is 1.5 buffers.
+      {"highest rate, low clock", {"frames", "YM", "52428800", "9599", out, regs}, 2, 52428800, 9599},
+      {"highest clock", {"frames", "YM", "52428800", "419430407", out, regs}, 2, 52428800, 419430407},
+      {"highest clock with a filter", {"frames", "AY", "48000", "349999999", out, regs}, 2, 48000, 349999999},
+      {".ay lowest rate", {"ay", "AY", "14", song, "0", "200", out}, 200, 14, 0},
+      {".ay highest rate", {"ay", "YM", "52428800", song, "0", "2", out}, 2, 52428800, 0},
   };
   for (const Case& c : cases) {
     const TResult r = RunChipVoiceProgram(c.args);
     EXPECT_EQ(r.Code, 0) << c.what << ": " << r.Err;
     ASSERT_TRUE(fs::exists(out)) << c.what;
-    const uint64_t samples = fs::file_size(out) / 4;
-    const uint64_t perFrame = std::min<uint64_t>(c.rate / 50, 1048576);
+    const auto samples = static_cast<int64_t>(fs::file_size(out) / 4);
     EXPECT_EQ(fs::file_size(out) % 4, 0u) << c.what;
-    EXPECT_LE(samples, c.frames * 1048576) << c.what;
-    EXPECT_GE(samples + perFrame + 2, c.frames * c.rate / 50) << c.what;
+    const auto rate = static_cast<int32_t>(c.rate);
+    if (c.clock != 0) {
+      const auto clock = static_cast<int32_t>(c.clock);
+      const int64_t ticks = c.frames * ay::TicksPerFrameFor(clock, chipvoice::kInterruptFrequency);
+      EXPECT_EQ(samples, SamplesAfterTicks(ticks, ay::SampleStepFor(rate, clock))) << c.what;
+    } else {
+      const int64_t expected = c.frames * c.rate / 50;
+      EXPECT_NEAR(static_cast<double>(samples), static_cast<double>(expected), 2 + static_cast<double>(expected) / 1000) << c.what;
+    }
     fs::remove(out);
   }
 }
@@ -139,6 +151,7 @@ TEST(Program, RejectedCommandLinesCreateNoOutput) {
       {"rate above 52428800", {"frames", "AY", "52428801", "1773400", out, regs}},
       {"rate not a number", {"frames", "AY", "48k", "1773400", out, regs}},
       {"clock of 0", {"frames", "AY", "8000", "0", out, regs}},
+      {"clock of no whole tick a frame", {"frames", "AY", "8000", "200", out, regs}},
       {"rate too low for the clock", {"frames", "AY", "1", "131065", out, regs}},
       {"filter of no taps", {"frames", "AY", "1", "16", out, regs}},
       {"clock too fast for a filter", {"frames", "AY", "52428800", "419430408", out, regs}},

@@ -70,23 +70,29 @@ TEST_F(VoiceSetup, LevelsLeaveRoomForTheBeeper) {
 
 // Every rate and clock the synthesis can serve is taken: a rate of
 // 1..52,428,800 Hz, a sample step (8192 / rate x clock, rounded) of at
-// least 1 and at most 16,383 ticks, and a filter of at least one tap where
-// the tick rate (clock / 8) lies above the rate.
+// least 1 and at most 16,383 ticks, a frame of at least one whole tick
+// (clock / 400, rounded), and a filter of at least one tap where the tick
+// rate (clock / 8) lies above the rate.
 TEST_F(VoiceSetup, SettingsTheSynthesisCanServeAreTakenAndNoOthers) {
   struct Case { int32_t rate, clock; bool ok; };
   const Case cases[] = {
       {48000, 1773400, true},        {7999, 1773400, true},        {300000, 1773400, true},
       {48000, 999999, true},         {48000, 3546801, true},       {52428800, 1773400, true},
       {52428801, 1773400, false},    {0, 1773400, false},          {-48000, 1773400, false},
-      // The step: 1 at rate 8000 and clock 1, 0.5 (rounded to 0) at 16384.
-      {8000, 1, true},               {16383, 1, true},             {16384, 1, false},
+      // The step: just over 0.5 (rounded to 1) at rate 3,293,183 and clock
+      // 201, 0.5 (rounded to even, 0) at 3,293,184.
+      {3293183, 201, true},          {3293184, 201, false},
+      // Ticks per frame: 0.5 (rounded to even, 0) at clock 200, 0.5025 at 201.
+      {8000, 200, false},            {8000, 201, true},            {8000, 1, false},
+      {16383, 1, false},             {1, 199, false},
       {48000, 0, false},             {48000, -1773400, false},
       // The step's top: 8192 x 131064 is 16,383 ticks.
       {1, 131064, true},             {1, 131065, false},           {14, 1773400, true},
       {13, 1773400, false},
-      // A tick rate of 1 at rate 1 needs no filter; 2 gives a kernel of no
-      // taps, as does every tick rate up to 1946 (3.3 / 12850 x 1947 > 0.5).
-      {1, 15, true},                 {1, 16, false},               {1, 15575, false},
+      // A tick rate of 25.125 at rate 26 needs no filter; at rate 1 it
+      // gives a kernel of no taps, as does every tick rate up to 1946
+      // (3.3 / 12850 x 1947 > 0.5).
+      {26, 201, true},               {1, 201, false},              {1, 15575, false},
       {1, 15576, true},
       // The largest clock: a tick rate of 52,428,800 at that rate needs no
       // filter, one above gets no tap under the 175,000,000 cap.
