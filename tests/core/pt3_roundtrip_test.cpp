@@ -117,10 +117,11 @@ bool CheckFileModule(TModule& m, const std::string& name) {
   EXPECT_FALSE(RecordRegisterFrames(m).empty()) << name;
   const TWritten written = CheckFramesSurviveWrite(m, name);
   if (written.rules.Any()) {
-    std::printf("%s: writer rules applied (%s%s%s), frames %s\n", name.c_str(),
+    std::printf("%s: writer rules applied (%s%s%s%s), frames %s\n", name.c_str(),
                 written.rules.droppedSample ? "unnamed sample dropped " : "",
                 written.rules.silentSample ? "absent sample written silent " : "",
-                written.rules.ornamentZero ? "ornament 0 written as zero step" : "",
+                written.rules.ornamentZero ? "ornament 0 written as zero step " : "",
+                written.rules.envelopeShiftFitted ? "envelope shift fitted" : "",
                 written.playsAsBefore ? "unchanged" : "changed");
   }
   // None of these files holds a row the writer folds, so the first image
@@ -236,6 +237,36 @@ TEST(PT3RoundTrip, TickShiftsBeyondFiveBits) {
     EXPECT_EQ(changed, 1) << int{shift};
     ModulePtr back = ReadImage(*image, size);
     EXPECT_EQ(back->Sample(1)->Ticks[0].NoiseEnvelopeShift, shift > 0 ? 15 : -16) << int{shift};
+    // The writer's rules model both: the noise module as it is, the envelope
+    // module with its shift fitted, a change of sound the writer counts.
+    EXPECT_FALSE(ApplyWriterRules(*noise).Any()) << int{shift};
+    EXPECT_TRUE(ApplyWriterRules(*envelope).Audible()) << int{shift};
+    EXPECT_TRUE(RecordRegisterFrames(*back) == RecordRegisterFrames(*envelope)) << int{shift};
+  }
+}
+
+// Ornament 0 is written as one zero step: the image plays as the module
+// without it, and an ornament 0 that moved the note is a counted change of
+// sound, one that did not is neither.
+TEST(PT3RoundTrip, OrnamentZeroWrittenAsOneZeroStep) {
+  struct Case {
+    std::vector<int8_t> steps;
+    bool moves;
+  };
+  for (const Case& c : {Case{{0, 12, -12}, true}, Case{{0, 0, 0}, false}}) {
+    ModulePtr m = ShiftingModule(0, false);
+    m->OrnamentSlot(0) = std::make_unique<TOrnament>();
+    m->Ornament(0)->Length = static_cast<int32_t>(c.steps.size());
+    std::copy(c.steps.begin(), c.steps.end(), m->Ornament(0)->Steps.begin());
+    auto image = std::make_unique<TSpeccyModule>();
+    int32_t size = 0;
+    int32_t changed = -1;
+    ASSERT_TRUE(SavePT3(*image, *m, size, changed));
+    EXPECT_EQ(changed, c.moves ? 1 : 0);
+    const TWritten written = CheckFramesSurviveWrite(*m, "ornament 0");
+    EXPECT_TRUE(written.rules.ornamentZero);
+    EXPECT_EQ(written.rules.Audible(), c.moves);
+    EXPECT_EQ(written.playsAsBefore, !c.moves);
   }
 }
 

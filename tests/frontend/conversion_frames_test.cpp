@@ -1,7 +1,8 @@
-// Every real module converts to PT3 and to text and plays as before, or the
-// writer that could not hold it says how many values it changed: the frames
-// of the original module are compared with those of the module read back,
-// with no allowance beyond the silent mixer bits.
+// Every real module converts to PT3 and to text and plays as before. For
+// PT3 "as before" means as the module with the writer's rules applied
+// (pt3_writer_rules.h), and a rule that changes the sound must be counted;
+// the text writer's changes are accepted only when it counted one. Frames
+// are compared with no allowance beyond the silent mixer bits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,23 +15,24 @@
 
 namespace {
 
-// A difference is accepted only when the writer counted a changed value.
-void ExpectKeptOrReported(const std::vector<TRegisterFrame>& original, TModule& back, int32_t changed,
-                          const std::string& form) {
-  if (changed > 0) return;
-  EXPECT_EQ(SoundDifference(original, RecordRegisterFrames(back)), "") << form << " changed the sound silently";
-}
-
-// Answers how many values the PT3 writer changed.
+// Answers how many values the PT3 writer changed. `m` ends with the PT3
+// writer's rules applied.
 int32_t ExpectConversionsKeepSound(TModule& m, const std::string& what) {
   SCOPED_TRACE(what);
   const std::vector<TRegisterFrame> original = RecordRegisterFrames(m);
   int32_t textChanged = 0;
   int32_t pt3Changed = 0;
   ModulePtr text = ThroughText(m, &textChanged);
-  ExpectKeptOrReported(original, *text, textChanged, "text");
+  if (textChanged == 0) {
+    EXPECT_EQ(SoundDifference(original, RecordRegisterFrames(*text)), "") << "text changed the sound silently";
+  }
   ModulePtr pt3 = ThroughPT3(m, &pt3Changed);
-  ExpectKeptOrReported(original, *pt3, pt3Changed, "PT3");
+  const TWriterRules rules = ApplyWriterRules(m);
+  EXPECT_EQ(SoundDifference(RecordRegisterFrames(m), RecordRegisterFrames(*pt3)), "")
+      << "PT3 plays unlike the module under the writer's rules";
+  if (rules.Audible()) {
+    EXPECT_GT(pt3Changed, 0) << "PT3 changed the sound without counting it";
+  }
   return pt3Changed;
 }
 
