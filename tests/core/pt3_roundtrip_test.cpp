@@ -19,6 +19,7 @@
 #include "core/pt3_writer.h"
 #include "devkit/pt3_writer_rules.h"
 #include "support/random_module.h"
+#include "support/shifting_module.h"
 #include "devkit/register_frames.h"
 #include "support/testdata.h"
 
@@ -198,26 +199,6 @@ TEST(PT3RoundTrip, OrnamentRestartWithoutNotePlaysAlike) {
 }  // namespace
 
 namespace {
-
-// A sample whose looping ticks add `shift` to the noise or envelope period,
-// accumulating it, played by a note in channel A.
-ModulePtr ShiftingModule(int8_t shift, bool noise) {
-  ModulePtr m = NewModule();
-  EnsurePattern(0, *m);
-  NewSample(1, *m);
-  TSampleTick& tick = m->Sample(1)->Ticks[0];
-  tick.Volume = 15;
-  tick.EnvelopeOn = true;
-  tick.NoiseOn = noise;
-  tick.NoiseEnvelopeShift = shift;
-  tick.NoiseEnvelopeAccumulate = true;
-  TPattern& p = *m->Pattern(0);
-  p.Length = 4;
-  p.Rows[0].Envelope = 0x100;
-  p.Rows[0].Channel[0] = {36, 1, 0, 0, 8, {}};   // note, sample 1, envelope shape 8
-  m->Positions.Length = 1;
-  return m;
-}
 
 // A noise shift beyond five bits plays the same from the image, whose five
 // bits are all the noise period hears; an envelope shift beyond them is

@@ -12,36 +12,39 @@
 #include "core/moduletypes.h"
 #include "support/frame_compare.h"
 #include "support/import_checks.h"
+#include "support/shifting_module.h"
 #include "support/text_writer_fits.h"
 
 namespace {
 
-// `m` ends with the text writer's fits applied.
-void ExpectTextKeepsSound(TModule& m, const std::string& what) {
+// `m` read back from what one writer made of it plays as `m` with that
+// writer's fits applied (`fit` answers whether they changed the sound), and
+// a change of sound is counted. Answers the writer's count; `m` ends with
+// the fits applied.
+template <typename Writer, typename Fits>
+int32_t ExpectKeepsSoundUnderFits(TModule& m, const std::string& what, Writer write, Fits fit) {
   SCOPED_TRACE(what);
   int32_t changed = 0;
-  ModulePtr text = ThroughText(m, &changed);
-  const int32_t fitted = ApplyTextWriterFits(m);
-  EXPECT_EQ(SoundDifference(RecordRegisterFrames(m), RecordRegisterFrames(*text)), "")
-      << "text plays unlike the module with the writer's fits";
-  if (fitted > 0) {
-    EXPECT_GT(changed, 0) << "text changed the sound without counting it";
-  }
-}
-
-// Answers how many values the PT3 writer changed. `m` ends with the PT3
-// writer's rules applied.
-int32_t ExpectPT3KeepsSound(TModule& m, const std::string& what) {
-  SCOPED_TRACE(what);
-  int32_t changed = 0;
-  ModulePtr pt3 = ThroughPT3(m, &changed);
-  const TWriterRules rules = ApplyWriterRules(m);
-  EXPECT_EQ(SoundDifference(RecordRegisterFrames(m), RecordRegisterFrames(*pt3)), "")
-      << "PT3 plays unlike the module under the writer's rules";
-  if (rules.Audible()) {
-    EXPECT_GT(changed, 0) << "PT3 changed the sound without counting it";
+  ModulePtr back = write(m, &changed);
+  const bool audible = fit(m);
+  EXPECT_EQ(SoundDifference(RecordRegisterFrames(m), RecordRegisterFrames(*back)), "")
+      << "plays unlike the module with the writer's fits";
+  if (audible) {
+    EXPECT_GT(changed, 0) << "changed the sound without counting it";
   }
   return changed;
+}
+
+void ExpectTextKeepsSound(TModule& m, const std::string& what) {
+  ExpectKeepsSoundUnderFits(
+      m, what + " (text)", [](const TModule& x, int32_t* changed) { return ThroughText(x, changed); },
+      [](TModule& x) { return ApplyTextWriterFits(x) > 0; });
+}
+
+int32_t ExpectPT3KeepsSound(TModule& m, const std::string& what) {
+  return ExpectKeepsSoundUnderFits(
+      m, what + " (PT3)", [](const TModule& x, int32_t* changed) { return ThroughPT3(x, changed); },
+      [](TModule& x) { return ApplyWriterRules(x).Audible(); });
 }
 
 // A value of one kind the text form cannot hold, in a module whose channel A
@@ -55,20 +58,8 @@ struct TextFitCase {
 };
 
 ModulePtr TextFitModule(const TextFitCase& c) {
-  ModulePtr m = NewModule();
-  EnsurePattern(0, *m);
-  NewSample(1, *m);
-  TSampleTick& tick = m->Sample(1)->Ticks[0];
-  tick.Volume = 15;
-  tick.EnvelopeOn = true;
-  tick.NoiseOn = c.noise;
-  tick.NoiseEnvelopeShift = c.shift;
-  tick.NoiseEnvelopeAccumulate = true;
-  TPattern& p = *m->Pattern(0);
-  p.Length = c.rows;
-  p.Rows[0].Envelope = 0x100;
-  p.Rows[0].Channel[0] = {36, 1, 0, 0, 8, {kCmdSlideDown, c.delay, 3}};
-  m->Positions.Length = 1;
+  ModulePtr m = ShiftingModule(c.shift, c.noise, c.rows);
+  m->Pattern(0)->Rows[0].Channel[0].Command = {kCmdSlideDown, c.delay, 3};
   return m;
 }
 
