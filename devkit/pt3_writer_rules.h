@@ -16,21 +16,22 @@ struct TWriterRules {
   bool ornamentZero = false;   // a present ornament 0
   bool ornamentZeroMoves = false;   // ... that moves the note
   bool envelopeShiftFitted = false; // an envelope shift outside -16..15
+  bool namedShiftFitted = false;    // ... in a sample that a cell names
   bool Any() const { return droppedSample || silentSample || ornamentZero || envelopeShiftFitted; }
-  // The rules that change what the module plays: the writer counts each of
-  // them as a changed value.
-  bool Audible() const { return ornamentZeroMoves || envelopeShiftFitted; }
+  // Rules that change what the module plays, each of which the writer
+  // counts as a changed value. (Sample 1 is written unnamed only when the
+  // channel reset plays it, which this does not trace, so a shift fitted in
+  // sample 1 unnamed is left out.)
+  bool Audible() const { return ornamentZeroMoves || namedShiftFitted; }
 };
 
 // The writer's fits of sample ticks: a tick with noise off adds its shift to
 // the envelope period, and the image holds -16..15 of it; a noise tick's
-// shift keeps its five bits, all the player hears. Answers whether a shift
-// of a named sample changed (the writer counts those; sample 1 is written
-// unnamed only when the channel reset plays it, which this does not trace).
-inline bool FitEnvelopeShifts(TModule& m, const std::array<bool, kSampleSlots + 1>& named) {
+// shift keeps its five bits, all the player hears.
+inline void FitEnvelopeShifts(TModule& m, const std::array<bool, kSampleSlots + 1>& named,
+                              TWriterRules& rules) {
   constexpr int8_t kMinShift = -16;
   constexpr int8_t kMaxShift = 15;
-  bool fitted = false;
   for (int s = 1; s <= kSampleSlots; ++s) {
     const PSample sample = m.Sample(s);
     if (sample == nullptr) continue;
@@ -39,11 +40,12 @@ inline bool FitEnvelopeShifts(TModule& m, const std::array<bool, kSampleSlots + 
       TSampleTick& tick = sample->Ticks[static_cast<size_t>(i)];
       if (tick.NoiseOn) continue;
       const int8_t shift = std::clamp(tick.NoiseEnvelopeShift, kMinShift, kMaxShift);
-      fitted = fitted || (named[static_cast<size_t>(s)] && shift != tick.NoiseEnvelopeShift);
+      if (shift == tick.NoiseEnvelopeShift) continue;
+      rules.envelopeShiftFitted = true;
+      rules.namedShiftFitted = rules.namedShiftFitted || named[static_cast<size_t>(s)];
       tick.NoiseEnvelopeShift = shift;
     }
   }
-  return fitted;
 }
 
 // True when ornament `o` is present and one of its steps moves the note.
@@ -86,7 +88,7 @@ inline TWriterRules ApplyWriterRules(TModule& m) {
       m.SampleSlot(s).reset();
     }
   }
-  rules.envelopeShiftFitted = FitEnvelopeShifts(m, named);
+  FitEnvelopeShifts(m, named, rules);
   if (m.Ornament(0) != nullptr) {
     rules.ornamentZero = true;
     rules.ornamentZeroMoves = OrnamentMovesNote(m, 0);
