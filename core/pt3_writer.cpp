@@ -23,7 +23,6 @@ constexpr int kOutOfRangePattern = kMaxPattern + 1;
 constexpr int kPatternNumbers = kMaxPattern + 2;
 constexpr int kLevelDigitBase = '5';   // features level 0 is version 3.5
 constexpr char kPadding = ' ';
-constexpr uint32_t kNameFieldEnd = kTwoChipMarker + 1;  // the author is padded through the marker
 // What the image holds beyond the model's own ranges: a signed five-bit
 // tick shift and a one-byte position count.
 constexpr int8_t kMinTickShift = -16;
@@ -84,7 +83,9 @@ void WriteHeader(TPT3Writer& w) {
   }
   PutText(w.image, kTitle, m.Title, kNameSize);
   PutText(w.image, kBy, kByText, static_cast<uint32_t>(kByText.size()));
-  PutText(w.image, kAuthor, m.Author, kNameFieldEnd - kAuthor);
+  PutText(w.image, kAuthor, m.Author, kNameSize);
+  // One module for one chip: the byte after the author says so.
+  w.image.SetByte(kTwoChipMarker, static_cast<uint8_t>(kPadding));
   // A longer title or author is written as its first 32 bytes.
   if (m.Title.size() > kNameSize) ++w.changed;
   if (m.Author.size() > kNameSize) ++w.changed;

@@ -1,6 +1,6 @@
 // Arbitrary bytes read as a PT3 image, normalised, written as PT3 and read
 // back: the two modules must play the same register frames (under the
-// writer's rules on samples and ornament 0), the writer must change no value
+// writer's rules: pt3_writer_rules.h), the writer must change no value
 // but a count of 256 positions, writing the module read back must be
 // stable, and the writer must keep to its buffer. An image that does
 // not fit leaves the size alone.

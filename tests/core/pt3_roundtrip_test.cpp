@@ -19,6 +19,7 @@
 #include "core/pt3_writer.h"
 #include "devkit/pt3_writer_rules.h"
 #include "support/random_module.h"
+#include "support/shifting_module.h"
 #include "devkit/register_frames.h"
 #include "support/testdata.h"
 
@@ -117,10 +118,11 @@ bool CheckFileModule(TModule& m, const std::string& name) {
   EXPECT_FALSE(RecordRegisterFrames(m).empty()) << name;
   const TWritten written = CheckFramesSurviveWrite(m, name);
   if (written.rules.Any()) {
-    std::printf("%s: writer rules applied (%s%s%s), frames %s\n", name.c_str(),
+    std::printf("%s: writer rules applied (%s%s%s%s), frames %s\n", name.c_str(),
                 written.rules.droppedSample ? "unnamed sample dropped " : "",
                 written.rules.silentSample ? "absent sample written silent " : "",
-                written.rules.ornamentZero ? "ornament 0 written as zero step" : "",
+                written.rules.ornamentZero ? "ornament 0 written as zero step " : "",
+                written.rules.envelopeShiftFitted ? "envelope shift fitted" : "",
                 written.playsAsBefore ? "unchanged" : "changed");
   }
   // None of these files holds a row the writer folds, so the first image
@@ -198,26 +200,6 @@ TEST(PT3RoundTrip, OrnamentRestartWithoutNotePlaysAlike) {
 
 namespace {
 
-// A sample whose looping ticks add `shift` to the noise or envelope period,
-// accumulating it, played by a note in channel A.
-ModulePtr ShiftingModule(int8_t shift, bool noise) {
-  ModulePtr m = NewModule();
-  EnsurePattern(0, *m);
-  NewSample(1, *m);
-  TSampleTick& tick = m->Sample(1)->Ticks[0];
-  tick.Volume = 15;
-  tick.EnvelopeOn = true;
-  tick.NoiseOn = noise;
-  tick.NoiseEnvelopeShift = shift;
-  tick.NoiseEnvelopeAccumulate = true;
-  TPattern& p = *m->Pattern(0);
-  p.Length = 4;
-  p.Rows[0].Envelope = 0x100;
-  p.Rows[0].Channel[0] = {36, 1, 0, 0, 8, {}};   // note, sample 1, envelope shape 8
-  m->Positions.Length = 1;
-  return m;
-}
-
 // A noise shift beyond five bits plays the same from the image, whose five
 // bits are all the noise period hears; an envelope shift beyond them is
 // written as the nearest value they hold, and that is counted.
@@ -236,6 +218,36 @@ TEST(PT3RoundTrip, TickShiftsBeyondFiveBits) {
     EXPECT_EQ(changed, 1) << int{shift};
     ModulePtr back = ReadImage(*image, size);
     EXPECT_EQ(back->Sample(1)->Ticks[0].NoiseEnvelopeShift, shift > 0 ? 15 : -16) << int{shift};
+    // The writer's rules model both: the noise module as it is, the envelope
+    // module with its shift fitted, a change of sound the writer counts.
+    EXPECT_FALSE(ApplyWriterRules(*noise).Any()) << int{shift};
+    EXPECT_TRUE(ApplyWriterRules(*envelope).Audible()) << int{shift};
+    EXPECT_TRUE(RecordRegisterFrames(*back) == RecordRegisterFrames(*envelope)) << int{shift};
+  }
+}
+
+// Ornament 0 is written as one zero step: the image plays as the module
+// without it, and an ornament 0 that moved the note is a counted change of
+// sound, one that did not is neither.
+TEST(PT3RoundTrip, OrnamentZeroWrittenAsOneZeroStep) {
+  struct Case {
+    std::vector<int8_t> steps;
+    bool moves;
+  };
+  for (const Case& c : {Case{{0, 12, -12}, true}, Case{{0, 0, 0}, false}}) {
+    ModulePtr m = ShiftingModule(0, false);
+    m->OrnamentSlot(0) = std::make_unique<TOrnament>();
+    m->Ornament(0)->Length = static_cast<int32_t>(c.steps.size());
+    std::copy(c.steps.begin(), c.steps.end(), m->Ornament(0)->Steps.begin());
+    auto image = std::make_unique<TSpeccyModule>();
+    int32_t size = 0;
+    int32_t changed = -1;
+    ASSERT_TRUE(SavePT3(*image, *m, size, changed));
+    EXPECT_EQ(changed, c.moves ? 1 : 0);
+    const TWritten written = CheckFramesSurviveWrite(*m, "ornament 0");
+    EXPECT_TRUE(written.rules.ornamentZero);
+    EXPECT_EQ(written.rules.Audible(), c.moves);
+    EXPECT_EQ(written.playsAsBefore, !c.moves);
   }
 }
 

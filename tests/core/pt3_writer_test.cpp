@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/pt3_reader.h"
 #include "core/pt3_writer.h"
 
 namespace {
@@ -157,6 +158,24 @@ TEST(PT3Writer, TitleAndAuthorFields) {
   EXPECT_EQ(w.Text(66, 33), "abc" + std::string(30, ' '));  // through the two-chip marker
   EXPECT_EQ(w.At(99, 2), (Bytes{3, 5}));
   EXPECT_EQ(w.changed, 1);   // the title lost 8 bytes
+}
+
+// A longer author keeps its first 32 bytes and leaves the two-chip marker
+// a space: a version 3.7 image with such an author still reads as one
+// module for one chip.
+TEST(PT3Writer, LongAuthorLeavesTwoChipMarkerASpace) {
+  ModulePtr m = NewModule();
+  m->FeaturesLevel = 2;
+  m->Author = std::string(32, 'a') + "XYZ";
+  const Written w = Write(*m);
+  ASSERT_TRUE(w.ok);
+  EXPECT_EQ(w.Text(66, 33), std::string(32, 'a') + " ");
+  EXPECT_EQ(w.changed, 1);
+  ModulePtr back = NewModule();
+  ModulePtr second;
+  ASSERT_TRUE(LoadPT3(*w.image, w.size, *back, second));
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(back->Author, std::string(32, 'a'));
 }
 
 TEST(PT3Writer, ShortTitlePaddedWithSpaces) {

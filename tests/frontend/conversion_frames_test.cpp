@@ -1,7 +1,8 @@
-// Every real module converts to PT3 and to text and plays as before, or the
-// writer that could not hold it says how many values it changed: the frames
-// of the original module are compared with those of the module read back,
-// with no allowance beyond the silent mixer bits.
+// Every real module converts to PT3 and to text and plays as before: as the
+// module with that writer's fits applied (devkit/pt3_writer_rules.h,
+// support/text_writer_fits.h), and a fit that changes the sound must be
+// counted by the writer. Frames are compared with no allowance beyond the
+// silent mixer bits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,27 +12,69 @@
 #include "core/moduletypes.h"
 #include "support/frame_compare.h"
 #include "support/import_checks.h"
+#include "support/shifting_module.h"
+#include "support/text_writer_fits.h"
 
 namespace {
 
-// A difference is accepted only when the writer counted a changed value.
-void ExpectKeptOrReported(const std::vector<TRegisterFrame>& original, TModule& back, int32_t changed,
-                          const std::string& form) {
-  if (changed > 0) return;
-  EXPECT_EQ(SoundDifference(original, RecordRegisterFrames(back)), "") << form << " changed the sound silently";
+// `m` read back from what one writer made of it plays as `m` with that
+// writer's fits applied (`fit` answers whether they changed the sound), and
+// a change of sound is counted. Answers the writer's count; `m` ends with
+// the fits applied.
+template <typename Writer, typename Fits>
+int32_t ExpectKeepsSoundUnderFits(TModule& m, const std::string& what, Writer write, Fits fit) {
+  SCOPED_TRACE(what);
+  int32_t changed = 0;
+  ModulePtr back = write(m, &changed);
+  const bool audible = fit(m);
+  EXPECT_EQ(SoundDifference(RecordRegisterFrames(m), RecordRegisterFrames(*back)), "")
+      << "plays unlike the module with the writer's fits";
+  if (audible) {
+    EXPECT_GT(changed, 0) << "changed the sound without counting it";
+  }
+  return changed;
 }
 
-// Answers how many values the PT3 writer changed.
-int32_t ExpectConversionsKeepSound(TModule& m, const std::string& what) {
-  SCOPED_TRACE(what);
-  const std::vector<TRegisterFrame> original = RecordRegisterFrames(m);
-  int32_t textChanged = 0;
-  int32_t pt3Changed = 0;
-  ModulePtr text = ThroughText(m, &textChanged);
-  ExpectKeptOrReported(original, *text, textChanged, "text");
-  ModulePtr pt3 = ThroughPT3(m, &pt3Changed);
-  ExpectKeptOrReported(original, *pt3, pt3Changed, "PT3");
-  return pt3Changed;
+void ExpectTextKeepsSound(TModule& m, const std::string& what) {
+  ExpectKeepsSoundUnderFits(
+      m, what + " (text)", [](const TModule& x, int32_t* changed) { return ThroughText(x, changed); },
+      [](TModule& x) { return ApplyTextWriterFits(x) > 0; });
+}
+
+int32_t ExpectPT3KeepsSound(TModule& m, const std::string& what) {
+  return ExpectKeepsSoundUnderFits(
+      m, what + " (PT3)", [](const TModule& x, int32_t* changed) { return ThroughPT3(x, changed); },
+      [](TModule& x) { return ApplyWriterRules(x).Audible(); });
+}
+
+// A value of one kind the text form cannot hold, in a module whose channel A
+// plays a note with an accumulating shift and a tone slide.
+struct TextFitCase {
+  const char* name;
+  int8_t shift;
+  bool noise;
+  uint8_t delay;
+  int32_t rows;
+};
+
+ModulePtr TextFitModule(const TextFitCase& c) {
+  ModulePtr m = ShiftingModule(c.shift, c.noise, c.rows);
+  m->Pattern(0)->Rows[0].Channel[0].Command = {kCmdSlideDown, c.delay, 3};
+  return m;
+}
+
+// Each fit changes the sound: the text plays as the module with the fits
+// applied, and the writer counts the change.
+TEST(TextFits, ModelledAndCounted) {
+  for (const TextFitCase& c : {TextFitCase{"envelope shift", 40, false, 1, 8},
+                               TextFitCase{"noise shift", -100, true, 1, 8},
+                               TextFitCase{"slide delay", 0, false, 20, 64},
+                               TextFitCase{"pattern of no rows", 0, false, 1, 0}}) {
+    ModulePtr m = TextFitModule(c);
+    const std::vector<TRegisterFrame> before = RecordRegisterFrames(*m);
+    EXPECT_NE(SoundDifference(before, RecordRegisterFrames(*ThroughText(*m))), "") << c.name;
+    ExpectTextKeepsSound(*m, c.name);
+  }
 }
 
 // Every file of every folder of the shared modules, whatever its format.
@@ -44,10 +87,18 @@ TEST(RealConversions, KeepTheSoundOrReportAChange) {
   EXPECT_FALSE(folders.empty());
   for (const auto& folder : folders) {
     for (const auto& file : TestDataFiles("modules/" + folder.string())) {
+      // Each writer's fits are applied to a copy of its own.
       TLoadedModules loaded;
+      TLoadedModules forText;
       ASSERT_EQ(LoadModuleFile(file.string(), loaded), TLoadStatus::Loaded) << file;
-      int32_t changed = ExpectConversionsKeepSound(*loaded.M1, file.filename().string());
-      if (loaded.M2) changed += ExpectConversionsKeepSound(*loaded.M2, file.filename().string() + " (chip 2)");
+      ASSERT_EQ(LoadModuleFile(file.string(), forText), TLoadStatus::Loaded) << file;
+      const std::string name = file.filename().string();
+      ExpectTextKeepsSound(*forText.M1, name);
+      int32_t changed = ExpectPT3KeepsSound(*loaded.M1, name);
+      if (loaded.M2) {
+        ExpectTextKeepsSound(*forText.M2, name + " (chip 2)");
+        changed += ExpectPT3KeepsSound(*loaded.M2, name + " (chip 2)");
+      }
       // A module read from a PT3 file holds nothing that the PT3 image cannot.
       if (loaded.Type1 == PT3File) {
         EXPECT_EQ(changed, 0) << file;
