@@ -1,6 +1,8 @@
 // Creation and release of modules, patterns and samples.
 #include "core/model.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTestPatternRows = 3;
@@ -50,4 +52,10 @@ bool SetModuleNoteTable(uint32_t value, TModule& module) {
   if (value >= 4) return false;
   module.NoteTable = static_cast<uint8_t>(value);
   return true;
+}
+
+bool MovesNote(const TOrnament& ornament) {
+  const auto steps = ornament.Steps.begin();
+  return std::any_of(steps, steps + std::clamp<int32_t>(ornament.Length, 0, kOrnamentSteps),
+                     [](int8_t step) { return step != 0; });
 }

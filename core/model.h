@@ -108,6 +108,10 @@ struct TOrnament {
 };
 using POrnament = TOrnament*;
 
+// True when some step within the ornament's length moves the note, so that
+// it plays unlike no ornament at all.
+bool MovesNote(const TOrnament& ornament);
+
 struct TPosition {
   std::array<int32_t, kMaxPositions> Value{};
   int32_t Length = 0;   // 0..256

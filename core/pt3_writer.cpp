@@ -250,13 +250,6 @@ bool WriteOrnamentBody(TPT3Writer& w, int index, const TOrnament& ornament) {
   return true;
 }
 
-// An ornament that moves the note somewhere: one that plays unlike none.
-bool MovesNote(const TOrnament& ornament) {
-  const auto steps = ornament.Steps.begin();
-  return std::any_of(steps, steps + std::clamp<int32_t>(ornament.Length, 0, kOrnamentSteps),
-                     [](int8_t step) { return step != 0; });
-}
-
 // Ornament 0 is always written as a single zero step, whatever the module
 // holds; one that moves the note counts as a changed value.
 bool WriteOrnaments(TPT3Writer& w) {

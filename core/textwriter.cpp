@@ -126,6 +126,8 @@ int32_t WritePatternBlock(std::ostream& out, const TModule& m, int32_t n) {
 
 int32_t WriteTextModule(std::ostream& out, const TModule& m) {
   int32_t changed = WriteHeader(out, m);
+  // The form has no ornament 0: one that moves the note is lost.
+  if (const POrnament zero = m.Ornament(0); zero != nullptr && MovesNote(*zero)) ++changed;
   for (int32_t n = 1; n < kOrnamentSlots; ++n) {
     out << "[Ornament" << n << "]\n";
     changed += WriteOrnamentBlock(out, m, n);

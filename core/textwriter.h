@@ -10,8 +10,9 @@
 // text form cannot hold is written as the nearest one it holds: a command
 // delay above 15 as 15, a noise/envelope shift below -16 or above 15 as -16
 // or 15. The writers answer how many values they changed, counting also
-// each body of no rows, ticks or steps and each title or author with a byte
-// below 32 or beyond the 32 bytes the reader keeps (written whole).
+// each body of no rows, ticks or steps, each title or author with a byte
+// below 32 or beyond the 32 bytes the reader keeps (written whole), and an
+// ornament 0 that moves the note (the form has no ornament 0).
 // Nothing is escaped or checked otherwise.
 #pragma once
 #include <ostream>

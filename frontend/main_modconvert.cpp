@@ -76,7 +76,7 @@ int ConvertModule(const std::string& moduleFile, const std::string& base) {
     std::fprintf(stderr,
                  "modconvert: %d value(s) changed to fit the text module format "
                  "(command delay at most 15, noise/envelope shift -16..15, at least 1 pattern row, sample tick "
-                 "and ornament step, title and author of at most 32 bytes, none below 32)\n",
+                 "and ornament step, title and author of at most 32 bytes, none below 32, no ornament 0)\n",
                  changed);
   }
   std::fprintf(report, "OK %d %d\n", int{modules.Type1}, int{modules.Type2});

@@ -5,7 +5,9 @@
 // silent mixer bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,27 @@ TEST(TextFits, ModelledAndCounted) {
     const std::vector<TRegisterFrame> before = RecordRegisterFrames(*m);
     EXPECT_NE(SoundDifference(before, RecordRegisterFrames(*ThroughText(*m))), "") << c.name;
     ExpectTextKeepsSound(*m, c.name);
+  }
+}
+
+// The text form has no ornament 0: one that moves the note is lost, and
+// counted; one that never moves it is lost without a sound.
+TEST(TextFits, OrnamentZeroThatMovesTheNoteIsCounted) {
+  struct Case {
+    std::vector<int8_t> steps;
+    bool moves;
+  };
+  for (const Case& c : {Case{{0, 12, -12}, true}, Case{{0, 0, 0}, false}}) {
+    ModulePtr m = ShiftingModule(0, false);
+    m->OrnamentSlot(0) = std::make_unique<TOrnament>();
+    m->Ornament(0)->Length = static_cast<int32_t>(c.steps.size());
+    std::copy(c.steps.begin(), c.steps.end(), m->Ornament(0)->Steps.begin());
+    int32_t changed = -1;
+    const std::vector<TRegisterFrame> before = RecordRegisterFrames(*m);
+    const std::vector<TRegisterFrame> after = RecordRegisterFrames(*ThroughText(*m, &changed));
+    EXPECT_EQ(changed, c.moves ? 1 : 0);
+    EXPECT_EQ(SoundDifference(before, after) != "", c.moves);
+    ExpectTextKeepsSound(*m, "ornament 0");
   }
 }
 

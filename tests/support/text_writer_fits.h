@@ -1,8 +1,9 @@
 // The text writer's fits, applied to a module in memory, so that its frames
 // can be compared with those of the module read back from its text: a
 // pattern of no rows is written as one row, a sample or ornament of length 0
-// as one tick or step, a command delay above 15 as 15 and the shift of every
-// sample tick outside -16..15 as -16 or 15. The writer counts each of them;
+// as one tick or step, a command delay above 15 as 15, the shift of every
+// sample tick outside -16..15 as -16 or 15, and ornament 0 is not written.
+// The writer counts each of them (ornament 0 when it moves the note);
 // the title and author it fits change no sound and are left alone here.
 #pragma once
 #include <algorithm>
@@ -45,6 +46,12 @@ inline int32_t ApplyTextWriterFits(TModule& m) {
     if (const POrnament ornament = m.Ornament(n)) {
       ornament->Length = FitValue(ornament->Length, 1, kOrnamentSteps, changed);
     }
+  }
+  // The form has no ornament 0: it reads back absent, and one that moved
+  // the note counts.
+  if (const POrnament zero = m.Ornament(0)) {
+    if (MovesNote(*zero)) ++changed;
+    m.OrnamentSlot(0).reset();
   }
   return changed;
 }

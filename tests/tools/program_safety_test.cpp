@@ -26,7 +26,7 @@ const std::string kRefused = "is the input file";
 const std::string kCannotWrite = "cannot write file";
 const std::string kTextLimits =
     "(command delay at most 15, noise/envelope shift -16..15, at least 1 pattern row, sample tick and "
-    "ornament step, title and author of at most 32 bytes, none below 32)";
+    "ornament step, title and author of at most 32 bytes, none below 32, no ornament 0)";
 const std::string kPT3Limits =
     "(envelope shift of a sample tick -16..15, title and author at most 32 bytes, position count at most "
     "255, ornament 0 a single step 0)";
