@@ -235,10 +235,7 @@ TEST(PT3RoundTrip, OrnamentZeroWrittenAsOneZeroStep) {
     bool moves;
   };
   for (const Case& c : {Case{{0, 12, -12}, true}, Case{{0, 0, 0}, false}}) {
-    ModulePtr m = ShiftingModule(0, false);
-    m->OrnamentSlot(0) = std::make_unique<TOrnament>();
-    m->Ornament(0)->Length = static_cast<int32_t>(c.steps.size());
-    std::copy(c.steps.begin(), c.steps.end(), m->Ornament(0)->Steps.begin());
+    ModulePtr m = OrnamentZeroModule(c.steps);
     auto image = std::make_unique<TSpeccyModule>();
     int32_t size = 0;
     int32_t changed = -1;

@@ -5,9 +5,7 @@
 // silent mixer bits.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,10 +85,7 @@ TEST(TextFits, OrnamentZeroThatMovesTheNoteIsCounted) {
     bool moves;
   };
   for (const Case& c : {Case{{0, 12, -12}, true}, Case{{0, 0, 0}, false}}) {
-    ModulePtr m = ShiftingModule(0, false);
-    m->OrnamentSlot(0) = std::make_unique<TOrnament>();
-    m->Ornament(0)->Length = static_cast<int32_t>(c.steps.size());
-    std::copy(c.steps.begin(), c.steps.end(), m->Ornament(0)->Steps.begin());
+    ModulePtr m = OrnamentZeroModule(c.steps);
     int32_t changed = -1;
     const std::vector<TRegisterFrame> before = RecordRegisterFrames(*m);
     const std::vector<TRegisterFrame> after = RecordRegisterFrames(*ThroughText(*m, &changed));

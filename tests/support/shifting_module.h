@@ -2,7 +2,10 @@
 // every tick, accumulating it, played by one note in channel A of a pattern
 // of `rows` rows.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/model.h"
 
@@ -24,5 +27,15 @@ inline ModulePtr ShiftingModule(int8_t shift, bool noise, int32_t rows = 4) {
   p.Rows[0].Envelope = kEnvelopePeriod;
   p.Rows[0].Channel[0] = {kNote, 1, 0, 0, kEnvelopeShape, {}};
   m->Positions.Length = 1;
+  return m;
+}
+
+// The module above without a shift, its note played through an ornament 0
+// of the given steps (ornament 0 is what a cell without one plays).
+inline ModulePtr OrnamentZeroModule(const std::vector<int8_t>& steps) {
+  ModulePtr m = ShiftingModule(0, false);
+  m->OrnamentSlot(0) = std::make_unique<TOrnament>();
+  m->Ornament(0)->Length = static_cast<int32_t>(steps.size());
+  std::copy(steps.begin(), steps.end(), m->Ornament(0)->Steps.begin());
   return m;
 }
