@@ -48,15 +48,6 @@ inline void FitEnvelopeShifts(TModule& m, const std::array<bool, kSampleSlots + 
   }
 }
 
-// True when ornament `o` is present and one of its steps moves the note.
-inline bool OrnamentMovesNote(const TModule& m, int o) {
-  const POrnament ornament = m.Ornament(o);
-  if (ornament == nullptr) return false;
-  const auto steps = ornament->Steps.begin();
-  return std::any_of(steps, steps + std::clamp<int32_t>(ornament->Length, 0, kOrnamentSteps),
-                     [](int8_t step) { return step != 0; });
-}
-
 // Applies the writer's rules to `m`, so that it plays as its PT3 image does:
 // - only samples that a cell with a note or release names are written, and
 //   sample 1, which the player's channel reset chooses, when a channel plays
@@ -91,7 +82,7 @@ inline TWriterRules ApplyWriterRules(TModule& m) {
   FitEnvelopeShifts(m, named, rules);
   if (m.Ornament(0) != nullptr) {
     rules.ornamentZero = true;
-    rules.ornamentZeroMoves = OrnamentMovesNote(m, 0);
+    rules.ornamentZeroMoves = MovesNote(*m.Ornament(0));
     m.OrnamentSlot(0).reset();
   }
   return rules;
