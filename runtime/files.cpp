@@ -1,6 +1,7 @@
 // File helpers that report failure by throwing TRunError.
 #include "runtime/files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -10,33 +11,38 @@ namespace {
 
 constexpr size_t kReadChunk = 65536;
 
-[[noreturn]] void RaiseCannotRead(const std::string& path) {
-  throw TRunError("cannot read file: \"" + path + "\"");
-}
+[[noreturn]] void RaiseCannotRead(const std::string& path, int error) { RaiseFileError("cannot read file:", path, error); }
 
 }  // namespace
 
 std::ifstream OpenForReading(const std::string& path) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw TRunError("cannot open file for reading: \"" + path + "\"");
+  if (!in) RaiseFileError("cannot open file for reading:", path, errno);
+  // A folder opens, but every read of it fails.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) RaiseCannotRead(path, EISDIR);
   return in;
 }
 
 std::ofstream OpenForWriting(const std::string& path) {
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw TRunError("cannot open file for writing: \"" + path + "\"");
+  if (!out) RaiseFileError("cannot open file for writing:", path, errno);
   return out;
 }
 
 void FinishWriting(std::ofstream& out, const std::string& path) {
+  errno = 0;
   out.flush();
   out.close();
-  if (!out) throw TRunError("cannot write file: \"" + path + "\"");
+  if (!out) RaiseFileError("cannot write file:", path, errno);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit, const std::string& what) {
   std::ifstream in = OpenForReading(path);
   std::vector<uint8_t> bytes;
+  errno = 0;
   while (in) {
     const size_t at = bytes.size();
     bytes.resize(at + kReadChunk);
@@ -47,14 +53,14 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit, const 
                       " bytes, the most " + what + " may hold");
     }
   }
-  if (in.bad()) RaiseCannotRead(path);
+  if (in.bad()) RaiseCannotRead(path, errno);
   return bytes;
 }
 
 bool ReadTextLine(std::istream& in, std::string& line, size_t limit, const std::string& path) {
   constexpr int kEnd = std::char_traits<char>::eof();
   line.clear();
-  if (in.bad()) RaiseCannotRead(path);
+  if (in.bad()) RaiseCannotRead(path, 0);
   if (!in.good()) return false;
   std::streambuf& source = *in.rdbuf();
   int c = source.sbumpc();

@@ -1,96 +1,120 @@
-// Whole-file replacement through a temporary file and a rename.
+// Outputs written through a temporary and put in place, alone or as a set,
+// or written directly to the descriptor or device their name reaches.
 #include "runtime/replace_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
-#include <random>
-#include <system_error>
 
 #include "runtime/files.h"
-#include "runtime/report_stream.h"
 #include "runtime/run_error.h"
-
-namespace fs = std::filesystem;
+#include "runtime/signal_cleanup.h"
 
 namespace {
 
-constexpr int kTemporaryNameTries = 100;
-constexpr int kMaxLinkHops = 40;
+constexpr const char* kCannotOpen = "cannot open file for writing:";
+constexpr const char* kCannotWrite = "cannot write file:";
+constexpr const char* kCannotReplace = "cannot replace";
+constexpr const char* kCannotCreate = "cannot create";
+constexpr const char* kCannotMakeTemporary = "cannot create a temporary file beside";
 
-// The file a name finally reaches through symbolic links (the name itself
-// when it is no link, or when the links go round in a circle).
-fs::path FollowLinks(const fs::path& path) {
-  fs::path p = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(p, error))) return p;
-    const fs::path link = fs::read_symlink(p, error);
-    if (error) return p;
-    p = link.is_absolute() ? link : p.parent_path() / link;
+// Refuses two outputs of one run that would be one file, before anything
+// is written: the second would replace the first, or write into it.
+void RefuseOutputsThatAreOneFile(const std::vector<TOutputBytes>& outputs, const std::vector<TOutputTarget>& targets) {
+  for (size_t i = 0; i < targets.size(); ++i) {
+    for (size_t j = i + 1; j < targets.size(); ++j) {
+      if (SameOutputFile(targets[i], targets[j])) {
+        throw TRunError("the output files \"" + outputs[i].Path + "\" and \"" + outputs[j].Path + "\" are one file");
+      }
+    }
   }
-  return path;
 }
 
-// Creates a file that did not exist before ("x" mode) in `folder`, with a
-// short name, so that any output name that fits its folder leaves room.
-std::FILE* CreateTemporary(const fs::path& folder, fs::path& name) {
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int i = 0; i < kTemporaryNameTries; ++i) {
-    name = folder / (".ayt" + std::to_string(random() % 1000000000u) + ".tmp");
-    if (std::FILE* f = std::fopen(name.c_str(), "wbx")) return f;
+// Puts every completed output of a set in place, or none: a refusal puts
+// back the old files of those already placed.
+void PutSetInPlace(const std::vector<std::unique_ptr<TOutputFile>>& files) {
+  const TSignalsBlocked blocked;
+  std::vector<TKeptFile> kept;
+  kept.reserve(files.size());
+  try {
+    for (const auto& file : files) {
+      TKeptFile k;
+      file->PutInPlaceKeepingOld(k);
+      kept.push_back(k);
+    }
+  } catch (...) {
+    for (auto k = kept.rbegin(); k != kept.rend(); ++k) RestoreKept(*k);
+    throw;
   }
-  return nullptr;
+  for (const TKeptFile& k : kept) DropKept(k);
 }
 
 }  // namespace
 
-TOutputFile::TOutputFile(const std::string& path) : path_(path) {
-  if (path.empty()) throw TRunError("cannot open file for writing: \"\"");
-  std::error_code error;
-  // The system follows every link here, /proc's links to open descriptors
-  // (pipes, sockets) included, which FollowLinks cannot read as paths.
-  const fs::file_status reached = fs::status(path, error);
-  if (fs::exists(reached) && !fs::is_regular_file(reached)) {
-    OpenDirectly();
-    return;
+TOutputFile::TOutputFile(const std::string& path) : TOutputFile(path, ResolveOutput(path)) {}
+
+TOutputFile::TOutputFile(const std::string& path, const TOutputTarget& target) : path_(path), target_(target) {
+  switch (target_.Kind) {
+    case TOutputKind::Descriptor: OpenDescriptor(); break;
+    case TOutputKind::Device:
+      file_ = std::fopen(path_.c_str(), "wb");
+      if (file_ == nullptr) RaiseFileError(kCannotOpen, path_, errno);
+      break;
+    case TOutputKind::File: OpenTemporary(); break;
   }
-  // A regular file (or none yet): replaced at the end of its links, which is
-  // the file `reached` describes.
-  target_ = FollowLinks(path);
-  keepPermissions_ = fs::exists(reached);
-  permissions_ = reached.permissions();
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  file_ = CreateTemporary(folder, temporary_);
-  if (file_ == nullptr) throw TRunError("cannot create a temporary file beside \"" + path_ + "\"");
 }
 
-void TOutputFile::OpenDirectly() {
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr && IsStandardOutput(path_)) {
-    file_ = stdout;
-    borrowed_ = true;
+// The stream over `fd`, which it owns from then on. fdopen neither
+// truncates nor changes the descriptor's flags.
+void TOutputFile::OpenStream(int fd) {
+  file_ = fdopen(fd, "wb");
+  if (file_ != nullptr) return;
+  const int error = errno;
+  close(fd);
+  Abandon();
+  RaiseFileError(kCannotOpen, path_, error);
+}
+
+void TOutputFile::OpenDescriptor() {
+  const int flags = fcntl(target_.Descriptor, F_GETFL);
+  if (flags == -1) RaiseFileError(kCannotOpen, path_, errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) RaiseFileError(kCannotOpen, path_, EBADF);
+  const int fd = fcntl(target_.Descriptor, F_DUPFD_CLOEXEC, 0);
+  if (fd == -1) RaiseFileError(kCannotOpen, path_, errno);
+  OpenStream(fd);
+}
+
+void TOutputFile::OpenTemporary() {
+  const std::filesystem::path& file = target_.File;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (const int error = CreateTemporary(folder, temporary_)) RaiseFileError(kCannotMakeTemporary, path_, error);
+  const int fd = fcntl(temporary_.Descriptor, F_DUPFD_CLOEXEC, 0);
+  if (fd == -1) {
+    const int error = errno;
+    Abandon();
+    RaiseFileError(kCannotMakeTemporary, path_, error);
   }
-  if (file_ == nullptr) throw TRunError("cannot open file for writing: \"" + path_ + "\"");
+  OpenStream(fd);
 }
 
 TOutputFile::~TOutputFile() { Abandon(); }
 
 void TOutputFile::Abandon() {
-  if (file_ != nullptr && !borrowed_) std::fclose(file_);
+  if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  std::error_code ignored;
-  if (!temporary_.empty()) fs::remove(temporary_, ignored);
-  temporary_.clear();
+  DiscardTemporary(temporary_);
 }
 
-void TOutputFile::Fail() {
+void TOutputFile::Fail(int error) {
   Abandon();
-  throw TRunError("cannot write file: \"" + path_ + "\"");
+  RaiseFileError(kCannotWrite, path_, error);
 }
 
 void TOutputFile::Write(const uint8_t* bytes, size_t count) {
-  if (file_ == nullptr) Fail();
-  if (count != 0 && std::fwrite(bytes, 1, count, file_) != count) Fail();
+  if (file_ == nullptr) Fail(0);
+  if (count != 0 && std::fwrite(bytes, 1, count, file_) != count) Fail(errno);
 }
 
 void TOutputFile::Write(std::string_view bytes) {
@@ -98,20 +122,37 @@ void TOutputFile::Write(std::string_view bytes) {
 }
 
 void TOutputFile::Complete() {
-  if (file_ == nullptr) Fail();
+  if (file_ == nullptr) Fail(0);
   const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const bool closed = borrowed_ || std::fclose(file_) == 0;
+  int error = flushed ? 0 : errno;
+  const bool closed = std::fclose(file_) == 0;
+  if (!closed && error == 0) error = errno;
   file_ = nullptr;
-  if (!flushed || !closed) Fail();
+  if (!flushed || !closed) Fail(error);
+}
+
+bool TOutputFile::Placed() const { return temporary_.Descriptor < 0 && temporary_.Name.empty(); }
+
+void TOutputFile::KeepPermissions() {
+  if (target_.Exists) SetTemporaryMode(temporary_, target_.Mode);
+}
+
+void TOutputFile::Refused(int error) {
+  Abandon();
+  RaiseFileError(target_.Exists ? kCannotReplace : kCannotCreate, path_, error);
 }
 
 void TOutputFile::PutInPlace() {
-  if (temporary_.empty()) return;
-  std::error_code error;
-  if (keepPermissions_) fs::permissions(temporary_, permissions_, error);
-  fs::rename(temporary_, target_, error);
-  if (error) Fail();
-  temporary_.clear();
+  if (target_.Kind != TOutputKind::File || Placed()) return;
+  KeepPermissions();
+  if (const int error = PlaceTemporary(temporary_, target_.File)) Refused(error);
+}
+
+void TOutputFile::PutInPlaceKeepingOld(TKeptFile& kept) {
+  kept = TKeptFile{};
+  if (target_.Kind != TOutputKind::File || Placed()) return;
+  KeepPermissions();
+  if (const int error = PlaceKeepingOld(temporary_, target_.File, kept)) Refused(error);
 }
 
 void TOutputFile::Finish() {
@@ -127,11 +168,14 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
 
 void WriteFilesReplacing(const std::vector<TOutputBytes>& outputs, const std::vector<std::string>& inputs) {
   for (const TOutputBytes& output : outputs) RefuseOutputNamingInput(output.Path, inputs);
+  std::vector<TOutputTarget> targets;
+  for (const TOutputBytes& output : outputs) targets.push_back(ResolveOutput(output.Path));
+  RefuseOutputsThatAreOneFile(outputs, targets);
   std::vector<std::unique_ptr<TOutputFile>> files;
-  for (const TOutputBytes& output : outputs) {
-    files.push_back(std::make_unique<TOutputFile>(output.Path));
-    files.back()->Write(output.Bytes);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    files.push_back(std::make_unique<TOutputFile>(outputs[i].Path, targets[i]));
+    files.back()->Write(outputs[i].Bytes);
     files.back()->Complete();
   }
-  for (const auto& file : files) file->PutInPlace();
+  PutSetInPlace(files);
 }

@@ -14,7 +14,15 @@ bool IsStandardOutput(const std::string& path) {
          output.st_dev == standard.st_dev && output.st_ino == standard.st_ino;
 }
 
+bool StandardOutputDiscards() {
+  struct stat standard {};
+  struct stat null {};
+  return fstat(STDOUT_FILENO, &standard) == 0 && S_ISCHR(standard.st_mode) && stat("/dev/null", &null) == 0 &&
+         S_ISCHR(null.st_mode) && standard.st_rdev == null.st_rdev;
+}
+
 std::FILE* ReportStream(const std::vector<std::string>& outputs) {
+  if (StandardOutputDiscards()) return stdout;
   for (const std::string& output : outputs) {
     if (IsStandardOutput(output)) return stderr;
   }

@@ -1,5 +1,7 @@
 #include "runtime/run_error.h"
 
+#include <system_error>
+
 namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
@@ -22,3 +24,10 @@ std::string EscapeControlBytes(std::string_view text) {
 }
 
 TRunError::TRunError(std::string_view message) : std::runtime_error(EscapeControlBytes(message)) {}
+
+void RaiseFileError(std::string_view what, std::string_view path, int error) {
+  std::string message(what);
+  ((message += " \"") += path) += '"';
+  if (error != 0) (message += ": ") += std::generic_category().message(error);
+  throw TRunError(message);
+}

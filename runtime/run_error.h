@@ -15,3 +15,9 @@ struct TRunError : std::runtime_error {
 
 // `text` with every byte below 0x20 and 0x7F written as \xNN.
 std::string EscapeControlBytes(std::string_view text);
+
+// The one form of a message about a file the system refused: what was
+// refused, the name as given, and the system's reason for `error` (an errno
+// value; none when 0), e.g.
+// cannot replace "x.ztm": Operation not permitted
+[[noreturn]] void RaiseFileError(std::string_view what, std::string_view path, int error);
