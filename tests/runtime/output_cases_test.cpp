@@ -24,10 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/image.h"
 #include "core/pt3_format.h"
-#include "core/pt3_writer.h"
-#include "devkit/module_builder.h"
+#include "support/long_song.h"
 #include "support/program_cases.h"
 #include "support/pt3_image_builder.h"
 #include "support/run_as.h"
@@ -47,30 +45,9 @@ std::string Example(const std::string& name) { return ReadAll(fs::path(AYT_SOURC
 
 // A PT3 file for two chips: moddump writes x.json, x.regs, x-2.json and
 // x-2.regs from it.
-std::string TwoChipPT3() {
-  TPT3Builder b('7');
-  b.Image.SetByte(pt3::kTwoChipMarker, 2);
-  b.SetPositions({0});
-  b.SetPattern(0, {0xD1, 0x51, 0x00});
-  b.SetPattern(1, {0xD1, 0x52, 0x00});
-  b.SetSample(1, {0, 1, 0x00, 0x0F, 0x00, 0x00});
-  const Bytes bytes = b.FileBytes();
+std::string TwoChipFile() {
+  const Bytes bytes = TwoChipPT3();
   return std::string(bytes.begin(), bytes.end());
-}
-
-// A song of about fourteen hours: 40 positions of 256 rows at speed 255.
-std::string LongSong() {
-  TModuleBuilder b;
-  b.Positions({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  b.Pattern(0, kMaxPatternRows);
-  b.Cell(0, 0, 0) = NoteCell(40, 1, 15);
-  b.Sample(1, {ToneTick(15)});
-  b.Module().InitialDelay = 255;
-  auto image = std::make_unique<TSpeccyModule>();
-  int32_t size = 0;
-  EXPECT_TRUE(SavePT3(*image, b.Module(), size));
-  return std::string(reinterpret_cast<const char*>(image->Bytes.data()), static_cast<size_t>(size));
 }
 
 // Writes `files` into `dir`, readable by every user, as is the folder, so
@@ -360,7 +337,7 @@ TEST(OutputCases, TwoOutputsThatAreOneFileAreRefused) {
     std::vector<std::string> Named;
   };
   const std::string song = Example("demo.pt3");
-  const std::string two = TwoChipPT3();
+  const std::string two = TwoChipFile();
   // Without the links, every output named below is written.
   {
     TTempFile work("x");
@@ -423,7 +400,7 @@ TEST(OutputCases, ARefusedReplacementLeavesEveryOldOutput) {
     SCOPED_TRACE(c.Command + " with " + c.Refused + " of root's");
     TTempFile work("x");
     const std::string dir = work.Folder();
-    WriteReadable(dir, {{"song.pt3", Example("demo.pt3")}, {"two.pt3", TwoChipPT3()}});
+    WriteReadable(dir, {{"song.pt3", Example("demo.pt3")}, {"two.pt3", TwoChipFile()}});
     fs::permissions(dir, static_cast<fs::perms>(01777));
     for (const std::string& name : c.OfRoot) {
       TTempFile::WriteAt(dir + "/" + name, kOld + name);
@@ -446,7 +423,7 @@ TEST(OutputCases, ARefusedReplacementLeavesEveryOldOutput) {
 // the old output whole and no temporary beside it. The program ends by the
 // signal it was sent.
 TEST(OutputCases, AnInterruptedRunLeavesNoTemporary) {
-  TTempFile inputs("long.pt3", LongSong());
+  TTempFile inputs("long.pt3", LongSongPT3());
   const std::vector<std::string> render = {"chiprender", inputs.Path(), "out.raw", "100000"};
   const std::vector<std::string> voice = {"chipvoice", "frames", "AY", "48000", "1773400", "out.raw", "/dev/zero"};
   struct TCase {

@@ -70,6 +70,18 @@ inline Bytes SmallPT3(uint8_t note) {
   return b.FileBytes();
 }
 
+// A version 3.7 PT3 file for two chips (the marker at byte 98): one note on
+// each chip, three frames long.
+inline Bytes TwoChipPT3() {
+  TPT3Builder b('7');
+  b.Image.SetByte(pt3::kTwoChipMarker, 2);
+  b.SetPositions({0});
+  b.SetPattern(0, {0xD1, 0x51, 0x00});
+  b.SetPattern(1, {0xD1, 0x52, 0x00});
+  b.SetSample(1, {0, 1, 0x00, 0x0F, 0x00, 0x00});
+  return b.FileBytes();
+}
+
 inline void AppendWord(Bytes& bytes, uint16_t w) {
   bytes.push_back(static_cast<uint8_t>(w & 0xFF));
   bytes.push_back(static_cast<uint8_t>(w >> 8));

@@ -75,13 +75,7 @@ TEST(Moddump, EveryTestPT3File) {
 }
 
 TEST(Moddump, TwoChipPT3GivesFourFilesAndTypeTwoZero) {
-  TPT3Builder b('7');
-  b.Image.SetByte(pt3::kTwoChipMarker, 2);
-  b.SetPositions({0});
-  b.SetPattern(0, {0xD1, 0x51, 0x00});
-  b.SetPattern(1, {0xD1, 0x52, 0x00});
-  b.SetSample(1, {0, 1, 0x00, 0x0F, 0x00, 0x00});
-  TTempFile in("in.pt3", b.FileBytes());
+  TTempFile in("in.pt3", TwoChipPT3());
   const std::string base = in.Folder() + "/song";
   const TRun r = Moddump(in.Path(), base);
   EXPECT_EQ(r.Out, "OK 13 0\n");

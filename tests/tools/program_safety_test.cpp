@@ -13,6 +13,7 @@
 #include "core/image.h"
 #include "core/pt3_writer.h"
 #include "devkit/module_builder.h"
+#include "support/long_song.h"
 #include "support/program_cases.h"
 
 namespace fs = std::filesystem;
@@ -32,25 +33,6 @@ const std::string kPT3Limits =
     "255, ornament 0 a single step 0)";
 
 std::string Song() { return ReadAll(fs::path(AYT_SOURCE_DIR) / "examples" / "demo.pt3"); }
-
-std::string PT3Of(const TModule& m) {
-  auto image = std::make_unique<TSpeccyModule>();
-  int32_t size = 0;
-  EXPECT_TRUE(SavePT3(*image, m, size));
-  return std::string(reinterpret_cast<const char*>(image->Bytes.data()), static_cast<size_t>(size));
-}
-
-// A song of about fourteen hours: 40 positions of 256 rows at speed 255.
-std::string LongSong() {
-  TModuleBuilder b;
-  b.Positions({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  b.Pattern(0, kMaxPatternRows);
-  b.Cell(0, 0, 0) = NoteCell(40, 1, 15);
-  b.Sample(1, {ToneTick(15)});
-  b.Module().InitialDelay = 255;
-  return PT3Of(b.Module());
-}
 
 }  // namespace
 
@@ -98,7 +80,7 @@ TEST(ProgramFiles, AFullDiskLeavesTheOldOutputs) {
 // A song of many hours rendered to a device that takes nothing ends at the
 // first buffer that fails, not after rendering the whole song.
 TEST(ProgramFiles, ChiprenderStopsAtTheFirstFailedWrite) {
-  ExpectProgramCase({"chiprender", "long.pt3 /dev/full 1e9", {{"long.pt3", LongSong()}}, {}, "", 217,
+  ExpectProgramCase({"chiprender", "long.pt3 /dev/full 1e9", {{"long.pt3", LongSongPT3()}}, {}, "", 217,
                      "cannot write file: \"/dev/full\"", {{"long.pt3", "*"}}});
 }
 
@@ -130,7 +112,7 @@ TEST(ProgramFiles, ModconvertFitsTheTextFormAndSaysSo) {
   b.Cell(0, 0, 0).Command = {kCmdSlideDown, 20, 1};
   b.Cell(0, 1, 1).Command = {kCmdSlideDown, 16, 2};
   b.Sample(1, {ToneTick(15)});
-  TTempFile song("song.pt3", std::string_view(PT3Of(b.Module())));
+  TTempFile song("song.pt3", std::string_view(PT3FileOf(b.Module())));
   const TRun run = RunProgram("modconvert", song.Folder(), "song.pt3 o");
   EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(run.Err, "modconvert: 2 value(s) changed to fit the text module format " + kTextLimits + "\n");
@@ -153,7 +135,7 @@ TEST(ProgramFiles, ModconvertSaysWhatEachFormChanged) {
   b.Cell(0, 0, 0) = NoteCell(40, 1, 15);
   b.Sample(1, {ToneTick(15)});
   b.Module().Title = "a\x01" "b";
-  TTempFile song("song.pt3", std::string_view(PT3Of(b.Module())));
+  TTempFile song("song.pt3", std::string_view(PT3FileOf(b.Module())));
   const TRun run = RunProgram("modconvert", song.Folder(), "song.pt3 o");
   EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(run.Out, "OK 13 0\n");
