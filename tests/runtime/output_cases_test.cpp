@@ -502,3 +502,18 @@ TEST(OutputCases, TheLineStaysOnStandardOutputWhenThatIsDevNull) {
     EXPECT_EQ(Joined(Names(dir)), Joined(names));
   }
 }
+
+// An input that is a folder opens but never reads: every program names it
+// with the system's reason, whichever reader meets it.
+TEST(OutputCases, AFolderGivenAsAnInputIsNamed) {
+  const TFolderFiles folder = {{"in.pt3", kFolder}};
+  const std::string message = "cannot read file: \"in.pt3\": Is a directory";
+  const TProgramCase cases[] = {
+      {"chipvoice", "frames AY 48000 1773400 o.raw in.pt3", {}, {}, "mkdir in.pt3", 217, message, folder},
+      {"transposecheck", "in.pt3 o.txt", {}, {}, "mkdir in.pt3", 217, message, folder},
+      {"moddump", "in.pt3 o", {}, {}, "mkdir in.pt3", 217, message, folder},
+      {"chiprender", "in.pt3 o.raw 1", {}, {}, "mkdir in.pt3", 217, message, folder},
+      {"modconvert", "--text in.pt3 o", {}, {}, "mkdir in.pt3", 217, message, folder},
+  };
+  for (const TProgramCase& c : cases) ExpectProgramCase(c);
+}
