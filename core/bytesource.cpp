@@ -13,7 +13,7 @@ void TByteSource::ReadExactAt(uint64_t offset, uint8_t* dest, size_t count) {
 TFileSource::TFileSource(const std::string& path) : path_(path), in_(OpenForReading(path)) {
   in_.seekg(0, std::ios::end);
   const std::streamoff end = in_.tellg();
-  if (end < 0) throw TRunError("cannot read file: \"" + path_ + "\"");
+  if (end < 0) RaiseFileError(kCannotRead, path_, 0);
   size_ = static_cast<uint64_t>(end);
 }
 
@@ -23,7 +23,7 @@ size_t TFileSource::ReadAt(uint64_t offset, uint8_t* dest, size_t count) {
   in_.clear();
   in_.seekg(static_cast<std::streamoff>(offset));
   in_.read(reinterpret_cast<char*>(dest), static_cast<std::streamsize>(available));
-  if (in_.bad()) throw TRunError("cannot read file: \"" + path_ + "\"");
+  if (in_.bad()) RaiseFileError(kCannotRead, path_, 0);
   return static_cast<size_t>(in_.gcount());
 }
 

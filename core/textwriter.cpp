@@ -152,9 +152,9 @@ void SaveTextModule(const std::string& fileName, const TModule& m, bool append) 
   const auto mode = append ? std::ios::in | std::ios::out | std::ios::binary
                            : std::ios::out | std::ios::trunc | std::ios::binary;
   std::fstream file(fileName, mode);
-  if (!file) throw TRunError("cannot open file for writing: \"" + fileName + "\"");
+  if (!file) RaiseFileError(kCannotOpenForWriting, fileName, 0);
   if (append) file.seekp(0, std::ios::end);
   WriteTextModule(file, m);
   file.flush();
-  if (!file) throw TRunError("cannot write file: \"" + fileName + "\"");
+  if (!file) RaiseFileError(kCannotWrite, fileName, 0);
 }

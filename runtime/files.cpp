@@ -11,14 +11,14 @@ namespace {
 
 constexpr size_t kReadChunk = 65536;
 
-[[noreturn]] void RaiseCannotRead(const std::string& path, int error) { RaiseFileError("cannot read file:", path, error); }
+[[noreturn]] void RaiseCannotRead(const std::string& path, int error) { RaiseFileError(kCannotRead, path, error); }
 
 }  // namespace
 
 std::ifstream OpenForReading(const std::string& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) RaiseFileError("cannot open file for reading:", path, errno);
+  if (!in) RaiseFileError(kCannotOpenForReading, path, errno);
   // A folder opens, but every read of it fails.
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) RaiseCannotRead(path, EISDIR);
@@ -28,7 +28,7 @@ std::ifstream OpenForReading(const std::string& path) {
 std::ofstream OpenForWriting(const std::string& path) {
   errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) RaiseFileError("cannot open file for writing:", path, errno);
+  if (!out) RaiseFileError(kCannotOpenForWriting, path, errno);
   return out;
 }
 
@@ -36,7 +36,7 @@ void FinishWriting(std::ofstream& out, const std::string& path) {
   errno = 0;
   out.flush();
   out.close();
-  if (!out) RaiseFileError("cannot write file:", path, errno);
+  if (!out) RaiseFileError(kCannotWrite, path, errno);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit, const std::string& what) {

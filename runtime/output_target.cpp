@@ -19,9 +19,8 @@ namespace {
 // The system's own limit on links followed in one name.
 constexpr int kMaxLinkHops = 40;
 constexpr size_t kMaxDescriptorDigits = 9;
-constexpr const char* kCannotOpen = "cannot open file for writing:";
 
-[[noreturn]] void RaiseLoop(const std::string& path) { RaiseFileError(kCannotOpen, path, ELOOP); }
+[[noreturn]] void RaiseLoop(const std::string& path) { RaiseFileError(kCannotOpenForWriting, path, ELOOP); }
 
 bool AllDigits(const std::string& s) {
   if (s.empty() || s.size() > kMaxDescriptorDigits) return false;
@@ -91,14 +90,16 @@ TOutputTarget FolderForm(const std::string& path) {
 
 }  // namespace
 
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
 TOutputTarget ResolveOutput(const std::string& path) {
-  if (path.empty()) RaiseFileError(kCannotOpen, path, ENOENT);
+  if (path.empty()) RaiseFileError(kCannotOpenForWriting, path, ENOENT);
   fs::path p = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     const fs::path name = p.filename();
     if (name.empty() || name == "." || name == "..") return FolderForm(path);
     fs::path folder;
-    if (!RealFolder(p.has_parent_path() ? p.parent_path() : fs::path("."), folder)) {
+    if (!RealFolder(FolderOf(p), folder)) {
       if (errno == ELOOP) RaiseLoop(path);
       return NewFile(p);  // making its temporary says why the folder is unreachable
     }

@@ -26,6 +26,9 @@ struct TOutputTarget {
   mode_t Mode = 0;             // File: permission bits of the existing file
 };
 
+// The folder that holds `file`: its parent, or "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& file);
+
 // What `path` reaches. Throws TRunError for an empty name and for a loop of
 // links; any other name the system refuses is refused later, when it is
 // opened or its temporary made, with the system's reason.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kCannotOpen = "cannot open file for writing:";
-constexpr const char* kCannotWrite = "cannot write file:";
 constexpr const char* kCannotReplace = "cannot replace";
 constexpr const char* kCannotCreate = "cannot create";
 constexpr const char* kCannotMakeTemporary = "cannot create a temporary file beside";
@@ -60,7 +58,7 @@ TOutputFile::TOutputFile(const std::string& path, const TOutputTarget& target) :
     case TOutputKind::Descriptor: OpenDescriptor(); break;
     case TOutputKind::Device:
       file_ = std::fopen(path_.c_str(), "wb");
-      if (file_ == nullptr) RaiseFileError(kCannotOpen, path_, errno);
+      if (file_ == nullptr) RaiseFileError(kCannotOpenForWriting, path_, errno);
       break;
     case TOutputKind::File: OpenTemporary(); break;
   }
@@ -74,22 +72,20 @@ void TOutputFile::OpenStream(int fd) {
   const int error = errno;
   close(fd);
   Abandon();
-  RaiseFileError(kCannotOpen, path_, error);
+  RaiseFileError(kCannotOpenForWriting, path_, error);
 }
 
 void TOutputFile::OpenDescriptor() {
   const int flags = fcntl(target_.Descriptor, F_GETFL);
-  if (flags == -1) RaiseFileError(kCannotOpen, path_, errno);
-  if ((flags & O_ACCMODE) == O_RDONLY) RaiseFileError(kCannotOpen, path_, EBADF);
+  if (flags == -1) RaiseFileError(kCannotOpenForWriting, path_, errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) RaiseFileError(kCannotOpenForWriting, path_, EBADF);
   const int fd = fcntl(target_.Descriptor, F_DUPFD_CLOEXEC, 0);
-  if (fd == -1) RaiseFileError(kCannotOpen, path_, errno);
+  if (fd == -1) RaiseFileError(kCannotOpenForWriting, path_, errno);
   OpenStream(fd);
 }
 
 void TOutputFile::OpenTemporary() {
-  const std::filesystem::path& file = target_.File;
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  if (const int error = CreateTemporary(folder, temporary_)) RaiseFileError(kCannotMakeTemporary, path_, error);
+  if (const int error = CreateTemporary(FolderOf(target_.File), temporary_)) RaiseFileError(kCannotMakeTemporary, path_, error);
   const int fd = fcntl(temporary_.Descriptor, F_DUPFD_CLOEXEC, 0);
   if (fd == -1) {
     const int error = errno;

@@ -21,3 +21,9 @@ std::string EscapeControlBytes(std::string_view text);
 // value; none when 0), e.g.
 // cannot replace "x.ztm": Operation not permitted
 [[noreturn]] void RaiseFileError(std::string_view what, std::string_view path, int error);
+
+// The forms every reader and writer shares.
+inline constexpr std::string_view kCannotOpenForReading = "cannot open file for reading:";
+inline constexpr std::string_view kCannotOpenForWriting = "cannot open file for writing:";
+inline constexpr std::string_view kCannotRead = "cannot read file:";
+inline constexpr std::string_view kCannotWrite = "cannot write file:";

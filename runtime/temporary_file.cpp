@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "runtime/output_target.h"
 #include "runtime/signal_cleanup.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +28,6 @@ fs::path FreshName(const fs::path& folder, const char* suffix) {
   std::mt19937 random(seed());
   return folder / (".ayt" + std::to_string(random() % kNameNumbers) + suffix);
 }
-
-fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
 // A nameless file open as `fd` is reached for linking through /proc.
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
