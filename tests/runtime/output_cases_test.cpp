@@ -5,10 +5,8 @@
 // may not be replaced (none is), a run stopped by a signal (no temporary
 // left), a loop of symbolic links (refused), and /dev/null as both output
 // and standard output (the program's line stays on standard output).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +15,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -132,30 +129,6 @@ std::string PlainFileBytes(const std::string& dir, const std::string& command, c
   return bytes;
 }
 
-// A program started directly in `dir`, with standard input, output and error
-// on /dev/null and its own process group.
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& args) {
-  const std::string program = std::string(AYT_BIN_DIR) + "/" + args[0];
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    RestoreDefaultSignals();
-    const int null = open("/dev/null", O_RDWR);
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-      if (dup2(null, fd) < 0) _exit(120);
-    }
-    if (null > STDERR_FILENO) close(null);
-    if (chdir(dir.c_str()) != 0) _exit(121);
-    execv(program.c_str(), argv.data());
-    _exit(122);
-  }
-  if (child > 0) setpgid(child, child);
-  return child;
-}
-
 // True once `pid` holds a descriptor on a file in `folder`: its output,
 // under whatever name the writer gives it while it is unfinished.
 bool HoldsFileIn(pid_t pid, const std::string& folder) {
@@ -167,51 +140,6 @@ bool HoldsFileIn(pid_t pid, const std::string& folder) {
     if (!unread && target.rfind(folder + "/", 0) == 0) return true;
   }
   return false;
-}
-
-// Runs the program of `args` in `dir` with one end of a connected socket
-// pair as its descriptor `fd` (nothing else names the socket); answers the
-// bytes that came out of the other end, and the exit code in `r`.
-std::string RunIntoSocket(const std::string& dir, const std::vector<std::string>& args, int fd, TRun& r) {
-  int ends[2];
-  int err[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return "no socket";
-  if (pipe(err) != 0) return "no pipe";
-  const std::string program = std::string(AYT_BIN_DIR) + "/" + args[0];
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    RestoreDefaultSignals();
-    const int null = open("/dev/null", O_RDWR);
-    if (dup2(null, STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0) _exit(120);
-    close(null);
-    close(err[0]);
-    close(err[1]);
-    // Out of the way first, so that `fd` may be any number, one of these too.
-    const int socket = fcntl(ends[0], F_DUPFD, 100);
-    close(ends[0]);
-    close(ends[1]);
-    if (socket < 0 || dup2(socket, fd) < 0) _exit(121);
-    close(socket);
-    if (chdir(dir.c_str()) != 0) _exit(122);
-    execv(program.c_str(), argv.data());
-    _exit(123);
-  }
-  close(ends[0]);
-  close(err[1]);
-  if (child > 0) setpgid(child, child);
-  const TDeadline deadline = SecondsFromNow(60);
-  std::vector<std::string> texts;
-  const bool closed = ReadUntilClosed({ends[1], err[0]}, texts, deadline);
-  close(ends[1]);
-  close(err[0]);
-  const int status = child > 0 ? WaitUntil(child, closed ? deadline : std::chrono::steady_clock::now()) : -1;
-  r.Err = texts[1];
-  r.Code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return texts[0];
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // and ends the process as the signal would; a nameless temporary leaves no
 // trace in its folder while it is written.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,27 +11,19 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "runtime/replace_file.h"
 #include "runtime/run_error.h"
 #include "runtime/temporary_file.h"
-#include "support/run_program.h"
+#include "support/program_cases.h"
+#include "support/run_as.h"
 #include "support/temp_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-std::map<std::string, std::string> Folder(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadAll(e.path());
-  return files;
-}
 
 // Runs `body` in a child process as the unprivileged user; answers its exit
 // code (-1 when it did not exit).
@@ -40,7 +31,7 @@ template <typename F>
 int AsNobody(F body) {
   const pid_t child = fork();
   if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(90);
+    if (!BecomeNobody()) _exit(90);
     _exit(body());
   }
   int status = 0;
@@ -75,7 +66,7 @@ bool NamelessTemporariesWork(const std::string& folder) {
 // files but not one of root's: a set that meets root's file anywhere puts
 // back every file it had already replaced, and removes those it had made.
 TEST(WriteFilesReplacing, ARefusedPlacementRestoresTheWholeSet) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to own a file that another user may write but not replace";
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root, to own a file that another user may write but not replace";
   struct Case {
     std::vector<std::string> Outputs;  // in the order written
     std::vector<std::string> Theirs;   // existing files of the user
@@ -97,9 +88,9 @@ TEST(WriteFilesReplacing, ARefusedPlacementRestoresTheWholeSet) {
                                                fs::perms::others_write);
     for (const std::string& name : c.Theirs) {
       TTempFile::WriteAt(dir + "/" + name, "old " + name);
-      ASSERT_EQ(chown((dir + "/" + name).c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown((dir + "/" + name).c_str(), kNobodyUser, kNobodyGroup), 0);
     }
-    const auto before = Folder(dir);
+    const auto before = ReadFolder(dir);
     std::vector<TOutputBytes> outputs;
     for (const std::string& name : c.Outputs) outputs.push_back({dir + "/" + name, "new " + name});
     const int code = AsNobody([&] {
@@ -112,7 +103,7 @@ TEST(WriteFilesReplacing, ARefusedPlacementRestoresTheWholeSet) {
       return 0;
     });
     EXPECT_EQ(code, 1) << c.Outputs[0];
-    EXPECT_EQ(Folder(dir), before) << c.Outputs[0];
+    EXPECT_EQ(ReadFolder(dir), before) << c.Outputs[0];
   }
 }
 
@@ -123,7 +114,7 @@ TEST(WriteFilesReplacing, ASetReplacesEveryFileAndLeavesNothingBeside) {
   TTempFile::WriteAt(d + "/a", "old a");
   TTempFile::WriteAt(d + "/b", "old b");
   WriteFilesReplacing({{d + "/a", "new a"}, {d + "/new", "new"}, {d + "/b", "new b"}}, {});
-  EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"a", "new a"}, {"b", "new b"}, {"new", "new"}}));
+  EXPECT_EQ(ReadFolder(d), (TFolderFiles{{"a", "new a"}, {"b", "new b"}, {"new", "new"}}));
 }
 
 // A named temporary (the form used where the file system refuses nameless
@@ -138,12 +129,12 @@ TEST(SignalCleanup, ASignalRemovesNamedTemporariesAndEndsTheRun) {
       TTemporary first;
       TTemporary second;
       if (CreateNamedTemporary(d, first) != 0 || CreateNamedTemporary(d, second) != 0) _exit(1);
-      if (Folder(d).size() != 3) _exit(2);
+      if (ReadFolder(d).size() != 3) _exit(2);
       raise(signal);
       _exit(3);
     });
     EXPECT_EQ(ended, signal);
-    EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"old", "old"}})) << signal;
+    EXPECT_EQ(ReadFolder(d), (TFolderFiles{{"old", "old"}})) << signal;
   }
 }
 
@@ -165,7 +156,7 @@ TEST(SignalCleanup, IgnoredSignalsStayIgnoredAndPlacedFilesStay) {
     _exit(4);
   });
   EXPECT_EQ(ended, SIGTERM);
-  EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"placed", ""}}));
+  EXPECT_EQ(ReadFolder(d), (TFolderFiles{{"placed", ""}}));
 }
 
 // While an output is written its folder shows nothing new, so even a run
@@ -185,5 +176,5 @@ TEST(TOutputFile, ANamelessTemporaryLeavesNoTraceUntilItIsPlaced) {
     raise(SIGKILL);
   });
   EXPECT_EQ(ended, SIGKILL);
-  EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"old", "old"}}));
+  EXPECT_EQ(ReadFolder(d), (TFolderFiles{{"old", "old"}}));
 }

@@ -2,9 +2,7 @@
 // another name of it: /dev/fd/1, /proc/self/fd/1, a symbolic link): the
 // stream carries exactly the bytes the program writes to a file, and the
 // program's line goes to standard error instead.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_as.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 
@@ -48,35 +47,6 @@ TRun RunIntoPipe(const std::string& program, const std::string& dir, const std::
   r.Code = std::atoi(ReadAll(dir + "/code.txt").c_str());
   for (const char* name : {"piped.bin", "err.txt", "code.txt"}) fs::remove(dir + "/" + name);
   return r;
-}
-
-// The same with standard output a connected socket, which has no name to
-// open: the program is started directly, its error output dropped.
-std::string RunIntoSocket(const std::string& dir, const std::vector<std::string>& args) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return "no socket";
-  const std::string program = std::string(AYT_BIN_DIR) + "/" + args[0];
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (chdir(dir.c_str()) != 0 || dup2(ends[0], STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) _exit(99);
-    close(ends[0]);
-    close(ends[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(98);
-  }
-  close(ends[0]);
-  std::string bytes;
-  char buffer[65536];
-  for (ssize_t n; (n = read(ends[1], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
-  close(ends[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return bytes;
 }
 
 struct TPipeCase {
@@ -172,6 +142,11 @@ TEST(PipeOutputs, ASocketAsStandardOutputIsWrittenThroughTheStream) {
   WriteInputs(dir);
   ASSERT_EQ(RunProgram("chiprender", dir, "song.pt3 out.raw 1").Code, 0);
   ASSERT_EQ(RunProgram("transposecheck", dir, "lines.txt out.txt").Code, 0);
-  EXPECT_TRUE(RunIntoSocket(dir, {"chiprender", "song.pt3", "/dev/stdout", "1"}) == ReadAll(dir + "/out.raw"));
-  EXPECT_TRUE(RunIntoSocket(dir, {"transposecheck", "lines.txt", "/dev/stdout"}) == ReadAll(dir + "/out.txt"));
+  TRun r;
+  EXPECT_TRUE(RunIntoSocket(dir, {"chiprender", "song.pt3", "/dev/stdout", "1"}, STDOUT_FILENO, r) ==
+              ReadAll(dir + "/out.raw"));
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(RunIntoSocket(dir, {"transposecheck", "lines.txt", "/dev/stdout"}, STDOUT_FILENO, r) ==
+              ReadAll(dir + "/out.txt"));
+  EXPECT_EQ(r.Code, 0) << r.Err;
 }
